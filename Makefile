@@ -1,0 +1,67 @@
+# The two commands of the README:
+#   make play    installs what is missing, builds, and starts the game
+#   make check   installs what is missing, builds, and runs every test
+# Others: make sounds (writes every sound file), make bench, make install.
+
+BUILD      ?= build
+TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 60
+
+# Ninja when present (checked when the rule runs, after the set-up installed it).
+CONFIGURE = cmake -S . -B $(1) $$(command -v ninja >/dev/null 2>&1 && echo -G Ninja) $(2)
+
+.PHONY: play check build deps-play deps-test sounds bench install tsan fuzz unit clean
+
+play: deps-play build
+	./$(BUILD)/skyrend
+
+deps-play:
+	@scripts/setup-deps.sh play
+
+deps-test:
+	@scripts/setup-deps.sh test
+
+build:
+	@[ -f $(BUILD)/CMakeCache.txt ] || $(call CONFIGURE,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+	cmake --build $(BUILD) -j $(JOBS)
+
+sounds: deps-play build
+	@echo "The game's sounds are in $(BUILD)/data/sounds"
+
+# Every test: the unit and end-to-end tests, the ThreadSanitizer run and the
+# fuzzing run. The main test run comes last, so its summary closes the output.
+check: deps-test build tsan fuzz
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# ThreadSanitizer: the tests whose names end in _concurrency.
+TSAN_TESTS = $(basename $(notdir $(wildcard tests/test_*_concurrency.cpp)))
+tsan: deps-test
+	@if [ -n "$(TSAN_TESTS)" ]; then \
+	  [ -f $(TSAN_BUILD)/CMakeCache.txt ] || $(call CONFIGURE,$(TSAN_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKYREND_SANITIZE=thread); \
+	  cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS) && \
+	  cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '_concurrency' ; \
+	fi
+
+# libFuzzer with ASan and UBSan: each fuzz/fuzz_*.cpp runs for FUZZ_SECONDS.
+FUZZ_TARGETS = $(basename $(notdir $(wildcard fuzz/fuzz_*.cpp)))
+fuzz: deps-test
+	@if [ -n "$(FUZZ_TARGETS)" ]; then \
+	  [ -f $(FUZZ_BUILD)/CMakeCache.txt ] || $(call CONFIGURE,$(FUZZ_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSKYREND_FUZZ=ON); \
+	  cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS) && \
+	  for t in $(FUZZ_TARGETS); do \
+	    mkdir -p $(FUZZ_BUILD)/corpus/$$t && \
+	    ./$(FUZZ_BUILD)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	      $(FUZZ_BUILD)/corpus/$$t fuzz/seeds/$$t || exit 1; \
+	  done; \
+	fi
+
+bench: deps-test build
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+install: build
+	cmake --install $(BUILD)
+
+clean:
+	rm -rf $(BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

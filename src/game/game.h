@@ -1,0 +1,52 @@
+// The game's operations. All run on the game thread and work on `game`.
+#pragma once
+
+#include <string>
+
+#include "game/state.h"
+
+// start-up, logo, main menu and shutdown
+int skyrendMain();          // the whole program; returns the exit code
+void showLogo();
+void mainMenu();
+void shutDown();
+
+// game set-up
+void startGame();
+
+// frame loop and controls
+void frameLoop();
+void handleControls();
+// Called after the last step of each frame-loop pass (frame numbers from 1 in
+// each game); a frame that ends the game calls none. skyrend-sim traces here.
+extern void (*frameEndHook)(int frameNumber);
+
+// progression
+void advanceProgression();
+void speakSummary();
+
+// player, laser and radar
+void moveLeft();
+void moveRight();
+void chargeLaser();
+void fireLaser();
+int inReach(float playerX, float shipX);
+void hitShip(Ship& ship, int damage);
+void destroyShip(Ship& ship);
+void destroyAllShips();
+void placeSound(float listenerX, float listenerY, float sourceX, float sourceY, float panScale,
+                float volumeScale, int sound);
+void updateShipSounds();
+void radarScan();
+
+// ships
+void updateShips();
+void spawnShip(Ship& ship);
+void landShip(Ship& ship);
+
+// audio menu
+int runMenu(const std::string& menuName, const std::string& musicName);
+void speakMenuItem();
+
+// story reader
+void readStory(const std::string& text, const std::string& musicName);

@@ -1,0 +1,64 @@
+// The narrow interface that the runtime services stand on. Exactly one
+// implementation is linked into a program: platform/sdl (the real desktop) or
+// platform/headless (virtual clock, scripted keys, captured audio, trace).
+// Nothing above this file knows which one it got.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace plat {
+
+// ---- clock -----------------------------------------------------------------
+uint32_t ticks_ms();           // free-running millisecond clock, wraps at 2^32
+void sleep_ms(uint32_t ms);    // sleep with 1 ms accuracy (headless: advance the virtual clock)
+uint32_t thread_id();          // the calling thread's id, for the generator's automatic seed
+
+// ---- window ----------------------------------------------------------------
+int display_init();            // 1 when a display can be had, else 0
+int screen_open(int width, int height, int depth, const char* title);
+void screen_close();           // close the screen, show the cursor again
+int window_event(int timeout_ms);  // take and handle at most one window event
+
+// ---- keyboard --------------------------------------------------------------
+int keyboard_open();           // 1 when a keyboard can be read
+// Fill keys[256] in the DirectInput numbering (0x80 = down). Returns 0 without
+// touching keys while the program window lacks the keyboard focus.
+int keyboard_snapshot(uint8_t keys[256]);
+void keyboard_close();
+
+// ---- audio device ----------------------------------------------------------
+// The callback fills `frames` interleaved stereo float frames. It runs on the
+// device's thread (real) or on the game thread in step with the virtual clock
+// (headless). It must not block.
+using AudioCallback = void (*)(void* user, float* out, int frames);
+// Opens the default output at `rate` Hz stereo float with a buffer of at most
+// `frames` frames. Returns 1 on success. Prints nothing: the caller reports.
+int audio_open(int rate, int frames, AudioCallback callback, void* user);
+int audio_buffer_frames();     // the buffer size the device really uses (0 when closed)
+void audio_close();
+
+// ---- network ---------------------------------------------------------------
+int network_available();       // 1: the socket layer is there (headless --offline: 0)
+
+// ---- speech engine ---------------------------------------------------------
+// An engine speaks UTF-8 plain text asynchronously, queued; stop silences the
+// current text and drops the queue at once. Neither call may block the game.
+class SpeechEngine {
+public:
+    virtual ~SpeechEngine() = default;
+    virtual int speak(const std::string& utf8) = 0;
+    virtual int stop() = 0;
+    virtual const char* name() const = 0;
+};
+// The best engine this platform has, or nullptr when none can speak.
+std::unique_ptr<SpeechEngine> speech_engine_open();
+
+// ---- trace -----------------------------------------------------------------
+// The headless platform writes "T event" lines (T = virtual ms); the real
+// platform writes nothing. Callers test tracing() before building a line.
+bool tracing();
+void trace(const std::string& event);
+
+}  // namespace plat

@@ -1,0 +1,14 @@
+// Speech service: speak and stop, both asynchronous. Texts are the game's
+// 8-bit texts (Windows-1252); the service converts them for the engine.
+#pragma once
+
+#include <string>
+
+using SpeechCallback = void (*)(int value);
+
+// Returns the engine flags: nonzero when an engine can speak, else 0.
+int speech_init(SpeechCallback started = nullptr, SpeechCallback ended = nullptr,
+                SpeechCallback word = nullptr);
+int speech_speak(const std::string& text);  // queued behind current speech
+int speech_stop();                          // silence now, drop the queue
+void speech_shutdown();                     // release the engine, join its thread
