@@ -1,0 +1,63 @@
+// Control of the headless platform, for skyrend-sim and the tests. The
+// headless platform owns a virtual clock starting at 0: it advances by the
+// argument of delay_ms, by the wait of window_event (its timeout: no window
+// event is ever pending), and by 1 ms at each keyboard snapshot, which
+// advances first and then reads the keys. Nothing else moves it. Audio is
+// pulled from the mixer in step with the clock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace headless {
+
+constexpr int AUDIO_RATE = 48000;   // the device rate the mixer renders at
+
+// Back to the state of a fresh process: clock 0, no key down, focus on,
+// online, no trace, no capture, no key script, no limit.
+void reset();
+
+uint32_t now();                      // the virtual clock, ms
+void advance(uint32_t ms);           // move the clock (pulls audio, applies the key script)
+
+// ---- keys ----
+void set_key(int code, bool down);   // DirectInput code, takes effect at the next snapshot
+void set_focus(bool focused);        // without focus snapshots fail
+struct KeyEvent {
+    uint32_t time;                   // virtual ms
+    int code;                        // DirectInput code
+    bool down;
+};
+// Parse a key script (see skyrend-sim). On error returns false and sets
+// `error` to a message naming the line.
+bool parse_key_script(const std::string& text, std::vector<KeyEvent>& out, std::string& error);
+void set_key_script(const std::vector<KeyEvent>& events);
+// A player program (autoplay): called at every snapshot, after the script,
+// with the virtual time; it may change `keys` (0x80 = down).
+using KeySource = void (*)(uint32_t now, uint8_t keys[256]);
+void set_key_source(KeySource source);
+
+// ---- network ----
+void set_offline(bool offline);
+
+// ---- trace ----
+void trace_to_file(const std::string& path);   // "" closes
+void trace_to_memory(bool on);                 // keep lines for tests
+const std::vector<std::string>& traced();      // lines kept in memory, "T event ..."
+void clear_traced();
+void trace_flush();
+
+// ---- audio capture ----
+void capture_to_memory(bool on);               // keep the mixed output for tests
+const std::vector<float>& captured();          // interleaved stereo at AUDIO_RATE
+void clear_captured();
+bool capture_to_wav(const std::string& path);  // stream the output into a WAV file
+void finish_wav();                             // fix up the WAV header and close it
+bool wav_requested();                          // --wav given: speech renders audio too
+
+// ---- the end ----
+// When the clock reaches `ms`, write "T exit 3" and exit with 3 at once.
+void set_until(uint32_t ms);
+
+}  // namespace headless
