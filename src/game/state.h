@@ -65,6 +65,9 @@ struct GameState {
     int32_t charging;                    // 0/1: a charge is under way
     Player player;                       // the player
     std::vector<Ship> ships;             // MAX_SLOTS + 1 records once a game has started
+    int32_t gameOver;                    // 0/1: the game has ended (death or Escape); set by
+                                         // the progression and by Escape, cleared by startGame;
+                                         // frameLoop returns once it is 1
 
     // ---- audio menu ----
     int32_t menuItemCount;               // items read from the menu file
