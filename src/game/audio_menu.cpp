@@ -1,0 +1,127 @@
+// The audio menu: a menu file read line by line (title, then one item per
+// line), offered over its own music; Down and Up move, Return chooses,
+// PageUp and PageDown set the music volume.
+#include "game/audio_menu.h"
+
+#include <cstdio>
+
+#include "game/asset_paths.h"
+#include "game/game.h"
+#include "runtime/keyboard.h"
+#include "runtime/sound.h"
+#include "runtime/speech.h"
+#include "runtime/textfile.h"
+#include "runtime/window.h"
+
+namespace {
+
+void openMenuSounds(const std::string& musicName) {
+    game.menuOpenSound = sound_load(ANY_ID, asset::MENU_OPEN);
+    sound_play(game.menuOpenSound);
+    game.menuClickSound = sound_load(ANY_ID, asset::MENU_CLICK);
+    game.menuSelectSound = sound_load(ANY_ID, asset::MENU_SELECT);
+    sound_stop(game.gameMusic);
+    // The story reader leaves its music stopped but loaded in screenMusic;
+    // nothing plays it again, so let it go before the handle is overwritten.
+    sound_release_when_finished(game.screenMusic);
+    game.screenMusic = sound_load(ANY_ID, std::string(asset::MUSIC_FOLDER) + musicName + ".wav");
+    sound_play(game.screenMusic, SOUND_LOOP);
+    sound_set_volume(game.screenMusic, game.musicVolume);
+    sound_stop(game.player.ambienceSound);
+}
+
+// Title, then every further line is an item; the test comes after the read,
+// so a file that holds only a title (or nothing) still gives one empty item.
+// Lines past the 1000th item have no room in the table and are not read.
+void readMenuFile(int file) {
+    game.menuTitle = file_read_line(file);
+    game.menuItems.assign(MAX_SLOTS + 1, std::string());
+    game.menuSelection = 0;
+    game.menuItemCount = 0;
+    do {
+        game.menuSelection++;
+        game.menuItemCount++;
+        game.menuItems[game.menuSelection] = file_read_line(file);
+    } while (!file_at_end(file) && game.menuItemCount < MAX_SLOTS);
+}
+
+void useBuiltInMenu(const BuiltInMenu& menu) {
+    static bool told = false;   // one line per run is enough to explain the wording
+    if (!told) {
+        std::fprintf(stderr, "skyrend: menu file %s is missing; using the built-in menu\n",
+                     menu.fileDescription);
+        told = true;
+    }
+    game.menuTitle = menu.title;
+    game.menuItems.assign(MAX_SLOTS + 1, std::string());
+    game.menuItemCount = 0;
+    for (int i = 0; i < menu.itemCount && i < MAX_SLOTS; i++)
+        game.menuItems[++game.menuItemCount] = menu.items[i];
+    game.menuSelection = game.menuItemCount;
+}
+
+void changeMenuVolume() {
+    if (key_pushed(key::PAGEUP) && game.musicVolume < 100) {
+        game.musicVolume++;
+        sound_set_volume(game.screenMusic, game.musicVolume);
+    }
+    if (key_pushed(key::PAGEDOWN) && game.musicVolume > 0) {
+        game.musicVolume--;
+        sound_set_volume(game.screenMusic, game.musicVolume);
+    }
+}
+
+void moveSelection() {
+    if (key_released(key::DOWN)) {
+        if (game.menuSelection < game.menuItemCount) game.menuSelection++;
+        sound_play(game.menuClickSound);
+        speakMenuItem();
+    }
+    if (key_released(key::UP)) {
+        if (game.menuSelection > 1) game.menuSelection--;
+        speakMenuItem();
+        sound_play(game.menuClickSound);
+    }
+}
+
+int closeMenu() {
+    sound_play(game.menuSelectSound);
+    sound_free(game.screenMusic);
+    delay_ms(1000);   // lets the confirmation be heard before whatever comes next
+    sound_free(game.menuOpenSound);
+    sound_free(game.menuClickSound);
+    sound_free(game.menuSelectSound);
+    return game.menuSelection;
+}
+
+}  // namespace
+
+void speakMenuItem() {
+    speech_stop();
+    if (game.menuSelection >= 0 && game.menuSelection < static_cast<int>(game.menuItems.size()))
+        speech_speak(game.menuItems[game.menuSelection]);
+}
+
+int runMenuOr(const std::string& menuName, const std::string& musicName,
+              const BuiltInMenu* fallback) {
+    openMenuSounds(musicName);
+    game.menuFile = file_open_read(ANY_ID, std::string(asset::MENU_FOLDER) + menuName + ".mnu");
+    if (game.menuFile == 0 && fallback)
+        useBuiltInMenu(*fallback);
+    else
+        readMenuFile(game.menuFile);
+    speech_speak(game.menuTitle);
+    game.menuSelection = 1;   // the first item is heard only once the player moves
+
+    for (;;) {
+        keyboard_examine();
+        changeMenuVolume();
+        moveSelection();
+        if (key_released(key::RETURN)) return closeMenu();
+        delay_ms(16);
+    }
+}
+
+int runMenu(const std::string& menuName, const std::string& musicName) {
+    return runMenuOr(menuName, musicName, nullptr);
+}
