@@ -1,0 +1,88 @@
+// One game: the frame loop and the keys of a game. All game time counts
+// frames; a frame is the work below plus a 16 ms sleep and one window step.
+#include "game/asset_paths.h"
+#include "game/game.h"
+#include "runtime/keyboard.h"
+#include "runtime/sound.h"
+#include "runtime/speech.h"
+#include "runtime/textfile.h"
+#include "runtime/window.h"
+
+void (*frameEndHook)(int frameNumber) = nullptr;
+
+namespace {
+
+// A status report cuts off whatever is being spoken.
+void speakStatus(const std::string& text) {
+    speech_stop();
+    speech_speak(text);
+}
+
+// Each press loads its cue afresh; the cue it replaces is never played again.
+void switchRadar() {
+    if (game.cueSound != 0) sound_release_when_finished(game.cueSound);
+    if (game.radarOn == 0) {
+        game.radarOn = 1;
+        game.cueSound = sound_load(ANY_ID, asset::RADAR_ON);
+    } else {
+        game.radarOn = 0;
+        game.cueSound = sound_load(ANY_ID, asset::RADAR_OFF);
+    }
+    sound_play(game.cueSound);
+}
+
+void changeMusicVolume(int delta) {
+    game.musicVolume += delta;
+    sound_set_volume(game.gameMusic, game.musicVolume);
+}
+
+// Jumps to the end of the story: this frame's progression check reads the
+// last chapter and starts the endless phase.
+void skipToEndlessPhase() {
+    game.shipCount = 5;
+    game.maxShipType = 5;
+    game.shipsKilled = 180;
+    game.storyStage = 5;
+}
+
+}  // namespace
+
+// Every key is tested once per frame, in this order, so that each release is
+// seen exactly once; when L, H and S all come at once the last one is heard.
+void handleControls() {
+    if (key_released(key::F12)) skipToEndlessPhase();
+    if (key_released(key::L)) speakStatus(text_from_number(game.shipsLanded) + " ships landed");
+    if (key_released(key::H)) speakStatus("Your health: " + text_from_number(game.player.health));
+    if (key_released(key::S)) speakStatus("Ships killed: " + text_from_number(game.shipsKilled));
+    if (key_released(key::R)) switchRadar();
+    if (key_pushed(key::PAGEUP) && game.musicVolume < 100) changeMusicVolume(+1);
+    if (key_pushed(key::PAGEDOWN) && game.musicVolume > 0) changeMusicVolume(-1);
+    if (key_pushed(key::LEFT)) moveLeft();
+    if (key_pushed(key::RIGHT)) moveRight();
+    if (key_pushed(key::LCONTROL)) chargeLaser();
+    if (key_released(key::LCONTROL)) fireLaser();
+    if (key_released(key::ESCAPE)) {
+        destroyAllShips();
+        speakSummary();
+        game.gameOver = 1;
+    }
+}
+
+// Runs until the game ends: Escape here, or death in advanceProgression.
+// A story read by the progression holds the frame until it is over.
+void frameLoop() {
+    game.gameOver = 0;
+    for (int frame = 1;; ++frame) {
+        keyboard_examine();
+        handleControls();
+        if (game.gameOver) return;
+        updateShips();
+        updateShipSounds();
+        advanceProgression();
+        if (game.gameOver) return;
+        if (game.radarOn == 1) radarScan();
+        delay_ms(16);
+        window_event(1);
+        if (frameEndHook != nullptr) frameEndHook(frame);
+    }
+}
