@@ -34,7 +34,10 @@ struct KeyEvent {
 bool parse_key_script(const std::string& text, std::vector<KeyEvent>& out, std::string& error);
 void set_key_script(const std::vector<KeyEvent>& events);
 // A player program (autoplay): called at every snapshot, after the script,
-// with the virtual time; it may change `keys` (0x80 = down).
+// with the virtual time; it may change `keys` (0x80 = down). `keys` is the
+// platform's table of held keys, which the script also moves: a key the
+// source presses stays down until the source (or the script) lifts it. Not
+// called while the window lacks the focus.
 using KeySource = void (*)(uint32_t now, uint8_t keys[256]);
 void set_key_source(KeySource source);
 

@@ -1,0 +1,86 @@
+// The virtual clock and the calls that move it. Each millisecond the clock
+// moves applies the key script, renders one millisecond of audio and checks
+// the run's limit, so keys, sound and the end stay in step with game time.
+#include <atomic>
+#include <cstdio>
+#include <unistd.h>
+
+#include "platform/headless/headless.h"
+#include "platform/headless/internal.h"
+#include "platform/platform.h"
+
+namespace {
+std::atomic<uint32_t> clockMs{0};
+bool limited = false;
+uint32_t limitMs = 0;
+bool online = true;
+
+// The run is over: leave at once with 3, keeping the trace and the WAV whole.
+// _exit skips static destructors, which could wait on threads still speaking.
+[[noreturn]] void end_run() {
+    plat::trace("exit 3");
+    headless::trace_flush();
+    headless::detail::close_trace();
+    headless::finish_wav();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(3);
+}
+}  // namespace
+
+namespace headless {
+
+void reset() {
+    finish_wav();
+    detail::reset_trace();
+    detail::reset_audio_capture();
+    detail::reset_keys();
+    clockMs = 0;
+    limited = false;
+    limitMs = 0;
+    online = true;
+}
+
+uint32_t now() { return clockMs.load(); }
+
+void advance(uint32_t ms) {
+    for (uint32_t i = 0; i < ms; ++i) {
+        uint32_t t = clockMs.load() + 1;
+        clockMs = t;
+        detail::apply_script_until(t);
+        detail::pull_audio_ms();
+        if (limited && t >= limitMs) end_run();
+    }
+}
+
+void set_until(uint32_t ms) {
+    limited = true;
+    limitMs = ms;
+    if (clockMs.load() >= ms) end_run();
+}
+
+void set_offline(bool offline) { online = !offline; }
+
+}  // namespace headless
+
+namespace plat {
+
+uint32_t ticks_ms() { return headless::now(); }
+void sleep_ms(uint32_t ms) { headless::advance(ms); }
+// Any fixed number will do: the automatic seed then depends on the clock only.
+uint32_t thread_id() { return 1; }
+
+int display_init() { return 1; }
+int screen_open(int, int, int, const char*) { return 1; }
+void screen_close() {}
+
+// No window message is ever pending: the call waits out its timeout. A wait
+// without limit (-1) would never end here, so it returns at once.
+int window_event(int timeout_ms) {
+    if (timeout_ms > 0) headless::advance(static_cast<uint32_t>(timeout_ms));
+    return 0;
+}
+
+int network_available() { return online ? 1 : 0; }
+
+}  // namespace plat

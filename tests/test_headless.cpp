@@ -1,0 +1,460 @@
+// The headless platform: key scripts, the virtual clock, captured audio, the
+// trace and the run's limit, as skyrend-sim and the other tests rely on them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "runtime/keyboard.h"
+
+namespace {
+
+using headless::KeyEvent;
+
+class Headless : public ::testing::Test {
+protected:
+    void SetUp() override { headless::reset(); }
+    void TearDown() override {
+        plat::audio_close();
+        headless::reset();
+    }
+};
+
+std::vector<KeyEvent> parse_ok(const std::string& text) {
+    std::vector<KeyEvent> out;
+    std::string error;
+    EXPECT_TRUE(headless::parse_key_script(text, out, error)) << error;
+    return out;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string temp_path(const char* name) {
+    return ::testing::TempDir() + "/headless_" + std::to_string(::getpid()) + "_" + name;
+}
+
+// ---- key script parsing ----------------------------------------------------
+
+struct ScriptCase {
+    const char* text;
+    std::vector<KeyEvent> want;
+};
+
+TEST(KeyScript, ParsesEveryFormAndName) {
+    const ScriptCase cases[] = {
+        {"100 down Escape", {{100, key::ESCAPE, true}}},
+        {"7 up return", {{7, key::RETURN, false}}},
+        {"0 down SPACE", {{0, key::SPACE, true}}},
+        {"5 tap R", {{5, key::R, true}, {55, key::R, false}}},
+        {"5 tap s 10", {{5, key::S, true}, {15, key::S, false}}},
+        {"5 TAP h 0", {{5, key::H, true}, {5, key::H, false}}},
+        {"1 down L\n2 down F12\n3 down LControl\n4 down rcontrol",
+         {{1, key::L, true}, {2, key::F12, true}, {3, key::LCONTROL, true}, {4, key::RCONTROL, true}}},
+        {"1 down PageUp\n2 down pagedown\n3 down Left\n4 down RIGHT\n5 down Up\n6 down Down",
+         {{1, key::PAGEUP, true}, {2, key::PAGEDOWN, true}, {3, key::LEFT, true},
+          {4, key::RIGHT, true}, {5, key::UP, true}, {6, key::DOWN, true}}},
+        {"1 down 0x9c\n2 down 0X4B\n3 down 0xff\n4 down 0x1", {{1, 0x9C, true}, {2, 0x4B, true},
+                                                                {3, 0xFF, true}, {4, 0x01, true}}},
+        {"# a comment\n\n   \n10 down Escape # held\r\n20 up Escape\r\n",
+         {{10, key::ESCAPE, true}, {20, key::ESCAPE, false}}},
+        {"4294967295 down Escape", {{4294967295u, key::ESCAPE, true}}},
+    };
+    for (const ScriptCase& c : cases) {
+        std::vector<KeyEvent> got = parse_ok(c.text);
+        ASSERT_EQ(got.size(), c.want.size()) << c.text;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].time, c.want[i].time) << c.text << " #" << i;
+            EXPECT_EQ(got[i].code, c.want[i].code) << c.text << " #" << i;
+            EXPECT_EQ(got[i].down, c.want[i].down) << c.text << " #" << i;
+        }
+    }
+}
+
+struct BadCase {
+    const char* text;
+    const char* line;  // the line number the message must name
+};
+
+TEST(KeyScript, MalformedLinesAreRefusedNamingTheLine) {
+    const BadCase cases[] = {
+        {"abc down Escape", "line 1"},
+        {"10 down Escape\n-5 down Escape", "line 2"},
+        {"10 down Escape\n\n# c\n10 press Escape", "line 4"},
+        {"10 down Nokey", "line 1"},
+        {"10 down", "line 1"},
+        {"10", "line 1"},
+        {"10 down Escape extra", "line 1"},
+        {"10 tap Space x", "line 1"},
+        {"10 tap Space 50 extra", "line 1"},
+        {"10 tap Space -1", "line 1"},
+        {"4294967295 tap Space 1", "line 1"},
+        {"4294967296 down Escape", "line 1"},
+        {"1.5 down Escape", "line 1"},
+        {"10 down 0x100", "line 1"},
+        {"10 down 0xg1", "line 1"},
+        {"10 down 0x", "line 1"},
+        {"1 up Escape\n2 up Escape\n3 up Escape\n4 up Escape\n5 up Escape\n6 up Escape\n"
+         "7 up Escape\n8 up Escape\n9 up Escape\n10 up Escape\n11 upp Escape",
+         "line 11"},
+    };
+    for (const BadCase& c : cases) {
+        std::vector<KeyEvent> out;
+        std::string error;
+        EXPECT_FALSE(headless::parse_key_script(c.text, out, error)) << c.text;
+        EXPECT_NE(error.find(c.line), std::string::npos) << c.text << " -> " << error;
+        // "line 1" must not be satisfied by "line 11"
+        EXPECT_NE(error.find(std::string(c.line) + ":"), std::string::npos) << error;
+    }
+}
+
+TEST(KeyScript, OrdersByTimeThenFileOrder) {
+    // Equal times keep the order their lines stand in; a tap's up stands at
+    // its own time in the place of the tap line.
+    std::vector<KeyEvent> got = parse_ok(
+        "300 up Left\n"           // line 1
+        "100 tap Space 200\n"     // line 2: down 100, up 300 (after line 1, before line 4)
+        "100 down Left\n"         // line 3
+        "300 down Space\n"        // line 4
+        "50 down Up\n");          // line 5
+    const std::vector<KeyEvent> want = {
+        {50, key::UP, true},   {100, key::SPACE, true},  {100, key::LEFT, true},
+        {300, key::LEFT, false}, {300, key::SPACE, false}, {300, key::SPACE, true},
+    };
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].time, want[i].time) << i;
+        EXPECT_EQ(got[i].code, want[i].code) << i;
+        EXPECT_EQ(got[i].down, want[i].down) << i;
+    }
+}
+
+TEST(KeyScript, ZeroHoldTapGoesDownThenUp) {
+    std::vector<KeyEvent> got = parse_ok("10 down Space\n10 tap Space 0\n");
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_TRUE(got[0].down);
+    EXPECT_TRUE(got[1].down);
+    EXPECT_FALSE(got[2].down);
+}
+
+// ---- the clock ---------------------------------------------------------------
+
+TEST_F(Headless, ClockMovesOnlyBySleepWindowWaitAndSnapshot) {
+    EXPECT_EQ(headless::now(), 0u);
+    EXPECT_EQ(plat::ticks_ms(), 0u);
+    plat::sleep_ms(16);
+    EXPECT_EQ(headless::now(), 16u);
+    EXPECT_EQ(plat::window_event(1), 0);
+    EXPECT_EQ(headless::now(), 17u);
+    EXPECT_EQ(plat::window_event(0), 0);
+    EXPECT_EQ(headless::now(), 17u);
+    uint8_t keys[256];
+    EXPECT_EQ(plat::keyboard_snapshot(keys), 1);
+    EXPECT_EQ(headless::now(), 18u);
+    EXPECT_EQ(plat::ticks_ms(), 18u);
+
+    // Nothing else moves it.
+    EXPECT_EQ(plat::display_init(), 1);
+    EXPECT_EQ(plat::screen_open(640, 480, 16, "Skyrend"), 1);
+    EXPECT_EQ(plat::keyboard_open(), 1);
+    EXPECT_EQ(plat::network_available(), 1);
+    headless::trace_to_memory(true);
+    plat::trace("speech_stop");
+    (void)plat::tracing();
+    (void)plat::thread_id();
+    plat::screen_close();
+    EXPECT_EQ(headless::now(), 18u);
+}
+
+TEST_F(Headless, SnapshotWithoutFocusFailsButStillTakesItsMillisecond) {
+    headless::set_key(key::LEFT, true);
+    headless::set_focus(false);
+    uint8_t keys[256];
+    std::fill(keys, keys + 256, 0x55);
+    EXPECT_EQ(plat::keyboard_snapshot(keys), 0);
+    EXPECT_EQ(keys[key::LEFT], 0x55);  // untouched
+    EXPECT_EQ(headless::now(), 1u);
+    headless::set_focus(true);
+    EXPECT_EQ(plat::keyboard_snapshot(keys), 1);
+    EXPECT_EQ(keys[key::LEFT], 0x80);
+    EXPECT_EQ(keys[key::RIGHT], 0);
+}
+
+TEST_F(Headless, ResetGivesAFreshProcess) {
+    headless::set_key(key::SPACE, true);
+    headless::set_focus(false);
+    headless::set_offline(true);
+    plat::sleep_ms(100);
+    headless::reset();
+    EXPECT_EQ(headless::now(), 0u);
+    EXPECT_EQ(plat::network_available(), 1);
+    EXPECT_FALSE(plat::tracing());
+    uint8_t keys[256];
+    ASSERT_EQ(plat::keyboard_snapshot(keys), 1);
+    for (int k = 0; k < 256; ++k) EXPECT_EQ(keys[k], 0) << k;
+}
+
+TEST_F(Headless, OfflineAnswersZero) {
+    headless::set_offline(true);
+    EXPECT_EQ(plat::network_available(), 0);
+    headless::set_offline(false);
+    EXPECT_EQ(plat::network_available(), 1);
+}
+
+// ---- scripted keys -----------------------------------------------------------
+
+TEST_F(Headless, ASnapshotAtTimeTSeesEveryLineUpToT) {
+    headless::set_key_script(parse_ok("5 down Left\n5 up Left\n5 down Right\n8 tap Space 3\n"));
+    uint8_t keys[256];
+    struct Want {
+        uint32_t at;
+        uint8_t left, right, space;
+    };
+    const Want wants[] = {
+        {1, 0, 0, 0}, {4, 0, 0, 0}, {5, 0, 0x80, 0}, {7, 0, 0x80, 0},
+        {8, 0, 0x80, 0x80}, {10, 0, 0x80, 0x80}, {11, 0, 0x80, 0}, {12, 0, 0x80, 0},
+    };
+    for (const Want& w : wants) {
+        plat::sleep_ms(w.at - 1 - headless::now());
+        ASSERT_EQ(plat::keyboard_snapshot(keys), 1);
+        ASSERT_EQ(headless::now(), w.at);
+        EXPECT_EQ(keys[key::LEFT], w.left) << "at " << w.at;
+        EXPECT_EQ(keys[key::RIGHT], w.right) << "at " << w.at;
+        EXPECT_EQ(keys[key::SPACE], w.space) << "at " << w.at;
+    }
+}
+
+TEST_F(Headless, ATapBetweenSnapshotsIsNotSeen) {
+    headless::set_key_script(parse_ok("3 tap Return 5"));
+    uint8_t keys[256];
+    ASSERT_EQ(plat::keyboard_snapshot(keys), 1);  // at 1
+    plat::sleep_ms(16);                           // 3..8 pass inside
+    ASSERT_EQ(plat::keyboard_snapshot(keys), 1);  // at 18
+    EXPECT_EQ(keys[key::RETURN], 0);
+}
+
+uint32_t sourceCalls;
+uint32_t sourceLastTime;
+uint8_t sourceSawSpace;
+void press_space_at_3(uint32_t now, uint8_t keys[256]) {
+    ++sourceCalls;
+    sourceLastTime = now;
+    sourceSawSpace = keys[key::SPACE];
+    if (now == 3) keys[key::LCONTROL] = 0x80;
+}
+
+TEST_F(Headless, KeySourceRunsAfterTheScriptAndItsKeysStayHeld) {
+    sourceCalls = 0;
+    headless::set_key_script(parse_ok("2 down Space"));
+    headless::set_key_source(press_space_at_3);
+    uint8_t keys[256];
+    plat::keyboard_snapshot(keys);  // 1
+    EXPECT_EQ(sourceSawSpace, 0);
+    plat::keyboard_snapshot(keys);  // 2: the script's Space is already down
+    EXPECT_EQ(sourceSawSpace, 0x80);
+    plat::keyboard_snapshot(keys);  // 3
+    EXPECT_EQ(keys[key::LCONTROL], 0x80);
+    plat::keyboard_snapshot(keys);  // 4
+    EXPECT_EQ(keys[key::LCONTROL], 0x80);
+    EXPECT_EQ(sourceCalls, 4u);
+    EXPECT_EQ(sourceLastTime, 4u);
+    plat::sleep_ms(10);
+    EXPECT_EQ(sourceCalls, 4u);  // only snapshots call it
+}
+
+// ---- audio -------------------------------------------------------------------
+
+struct Pulled {
+    int calls = 0;
+    int frames = 0;
+    int maxFrames = 0;
+    float value = 0.25f;
+};
+void fill_constant(void* user, float* out, int frames) {
+    Pulled* p = static_cast<Pulled*>(user);
+    ++p->calls;
+    p->frames += frames;
+    if (frames > p->maxFrames) p->maxFrames = frames;
+    for (int i = 0; i < frames; ++i) {
+        out[2 * i] = p->value;
+        out[2 * i + 1] = -p->value;
+    }
+}
+
+TEST_F(Headless, AudioIsPulledInStepWithTheClockEvenWithoutCapture) {
+    Pulled p;
+    ASSERT_EQ(plat::audio_open(headless::AUDIO_RATE, 512, fill_constant, &p), 1);
+    EXPECT_EQ(plat::audio_buffer_frames(), 512);
+    plat::sleep_ms(10);
+    uint8_t keys[256];
+    plat::keyboard_snapshot(keys);
+    plat::window_event(1);
+    EXPECT_EQ(p.frames, 12 * 48);
+    EXPECT_EQ(p.maxFrames, 48);
+    plat::audio_close();
+    EXPECT_EQ(plat::audio_buffer_frames(), 0);
+    plat::sleep_ms(5);
+    EXPECT_EQ(p.frames, 12 * 48);
+}
+
+TEST_F(Headless, ASmallBufferIsNeverOverfilled) {
+    Pulled p;
+    ASSERT_EQ(plat::audio_open(headless::AUDIO_RATE, 20, fill_constant, &p), 1);
+    plat::sleep_ms(3);
+    EXPECT_EQ(p.frames, 3 * 48);
+    EXPECT_EQ(p.maxFrames, 20);
+}
+
+TEST_F(Headless, AudioOpenRefusesWhatItCannotRender) {
+    Pulled p;
+    EXPECT_EQ(plat::audio_open(44100, 512, fill_constant, &p), 0);
+    EXPECT_EQ(plat::audio_open(headless::AUDIO_RATE, 0, fill_constant, &p), 0);
+    EXPECT_EQ(plat::audio_open(headless::AUDIO_RATE, 512, nullptr, &p), 0);
+    EXPECT_EQ(plat::audio_buffer_frames(), 0);
+}
+
+TEST_F(Headless, MemoryCaptureHoldsTheMixedOutputWithSilenceWhenClosed) {
+    headless::capture_to_memory(true);
+    plat::sleep_ms(2);  // no device yet: silence keeps the capture in step
+    Pulled p;
+    ASSERT_EQ(plat::audio_open(headless::AUDIO_RATE, 256, fill_constant, &p), 1);
+    plat::sleep_ms(3);
+    const std::vector<float>& c = headless::captured();
+    ASSERT_EQ(c.size(), size_t(5 * 48 * 2));
+    EXPECT_EQ(c[0], 0.0f);
+    EXPECT_EQ(c[2 * 96 - 1], 0.0f);
+    EXPECT_EQ(c[2 * 96], 0.25f);
+    EXPECT_EQ(c[2 * 96 + 1], -0.25f);
+    headless::clear_captured();
+    EXPECT_TRUE(headless::captured().empty());
+}
+
+uint32_t le(const std::string& s, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(s[at + i]);
+    return v;
+}
+
+TEST_F(Headless, WavFileIsSixteenBitStereoWithAFixedHeader) {
+    std::string path = temp_path("out.wav");
+    ASSERT_TRUE(headless::capture_to_wav(path));
+    EXPECT_TRUE(headless::wav_requested());
+    Pulled p;
+    p.value = 2.0f;  // beyond full scale: clipped, not wrapped
+    ASSERT_EQ(plat::audio_open(headless::AUDIO_RATE, 512, fill_constant, &p), 1);
+    plat::sleep_ms(1500);
+    headless::finish_wav();
+    EXPECT_FALSE(headless::wav_requested());
+    std::string f = read_file(path);
+    const uint32_t frames = 1500 * 48;
+    ASSERT_EQ(f.size(), 44 + frames * 4);
+    EXPECT_EQ(f.substr(0, 4), "RIFF");
+    EXPECT_EQ(le(f, 4, 4), 36 + frames * 4);
+    EXPECT_EQ(f.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(le(f, 16, 4), 16u);
+    EXPECT_EQ(le(f, 20, 2), 1u);      // PCM
+    EXPECT_EQ(le(f, 22, 2), 2u);      // stereo
+    EXPECT_EQ(le(f, 24, 4), 48000u);
+    EXPECT_EQ(le(f, 28, 4), 48000u * 4);
+    EXPECT_EQ(le(f, 32, 2), 4u);
+    EXPECT_EQ(le(f, 34, 2), 16u);
+    EXPECT_EQ(f.substr(36, 4), "data");
+    EXPECT_EQ(le(f, 40, 4), frames * 4);
+    EXPECT_EQ(static_cast<int16_t>(le(f, 44, 2)), 32767);
+    EXPECT_EQ(static_cast<int16_t>(le(f, 46, 2)), -32767);
+    std::remove(path.c_str());
+}
+
+TEST_F(Headless, WavToAnUnwritablePathFails) {
+    EXPECT_FALSE(headless::capture_to_wav("/nonexistent-dir/x.wav"));
+    EXPECT_FALSE(headless::wav_requested());
+}
+
+// ---- trace -------------------------------------------------------------------
+
+TEST_F(Headless, TraceLinesCarryTheVirtualTime) {
+    EXPECT_FALSE(plat::tracing());
+    plat::trace("lost");  // nowhere to go
+    headless::trace_to_memory(true);
+    EXPECT_TRUE(plat::tracing());
+    plat::trace("sound_load 1 sounds/a.wav");
+    plat::sleep_ms(1234);
+    plat::trace("speech_speak \"Hi\"");
+    const std::vector<std::string> want = {"0 sound_load 1 sounds/a.wav", "1234 speech_speak \"Hi\""};
+    EXPECT_EQ(headless::traced(), want);
+    headless::clear_traced();
+    EXPECT_TRUE(headless::traced().empty());
+}
+
+TEST_F(Headless, TraceFileGetsOneLinePerEvent) {
+    std::string path = temp_path("trace.txt");
+    headless::trace_to_file(path);
+    EXPECT_TRUE(plat::tracing());
+    plat::sleep_ms(5);
+    plat::trace("sound_play 3 loop");
+    plat::trace("speech_stop");
+    headless::trace_flush();
+    EXPECT_EQ(read_file(path), "5 sound_play 3 loop\n5 speech_stop\n");
+    headless::trace_to_file("");
+    EXPECT_FALSE(plat::tracing());
+    std::remove(path.c_str());
+}
+
+// ---- the run's limit ---------------------------------------------------------
+
+TEST_F(Headless, UntilEndsTheRunWithThreeAtThatMillisecond) {
+    std::string tracePath = temp_path("until.txt");
+    std::string wavPath = temp_path("until.wav");
+    EXPECT_EXIT(
+        {
+            headless::trace_to_file(tracePath);
+            headless::capture_to_wav(wavPath);
+            headless::set_until(100);
+            plat::sleep_ms(60);
+            plat::trace("speech_stop");
+            plat::sleep_ms(60);
+            plat::trace("never");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(read_file(tracePath), "60 speech_stop\n100 exit 3\n");
+    std::string wav = read_file(wavPath);
+    ASSERT_EQ(wav.size(), 44u + 100 * 48 * 4);  // finished: header and every frame
+    EXPECT_EQ(le(wav, 40, 4), 100u * 48 * 4);
+    std::remove(tracePath.c_str());
+    std::remove(wavPath.c_str());
+}
+
+TEST_F(Headless, UntilAlreadyPassedEndsAtOnce) {
+    EXPECT_EXIT(
+        {
+            plat::sleep_ms(10);
+            headless::set_until(5);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
+TEST_F(Headless, UntilIsReachedBySnapshotsAndWindowWaitsToo) {
+    EXPECT_EXIT(
+        {
+            headless::set_until(3);
+            uint8_t keys[256];
+            plat::keyboard_snapshot(keys);
+            plat::window_event(1);
+            plat::keyboard_snapshot(keys);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
+}  // namespace
