@@ -1,0 +1,138 @@
+// skyrend-sim: the whole program, start-up to quit, on the headless platform:
+// the same game and services on a virtual clock, keys from a script or the
+// built-in player, the trace and the mixed output written to files.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "runtime/paths.h"
+#include "runtime/window.h"
+#include "sim.h"
+
+namespace {
+
+const char* USAGE =
+    "usage: skyrend-sim [--data DIR] [--seed N] [--keys FILE] [--trace FILE] [--frames] [--ships]\n"
+    "                   [--autoplay] [--games N] [--offline] [--wav FILE] [--until MS]\n";
+
+struct Options {
+    std::string data, keys, trace, wav;
+    bool seeded = false, frames = false, ships = false, autoplay = false, offline = false;
+    uint32_t seed = 0;
+    uint32_t games = 1;
+    uint32_t until = 3600000;
+};
+
+int refuse(const std::string& message) {
+    std::fprintf(stderr, "skyrend-sim: %s\n%s", message.c_str(), USAGE);
+    return 2;
+}
+
+// A plain decimal number that fits 32 bits.
+bool parse_number(const std::string& s, uint32_t& out) {
+    if (s.empty() || s.size() > 10) return false;
+    uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (v > UINT32_MAX) return false;
+    out = static_cast<uint32_t>(v);
+    return true;
+}
+
+// One option's value; returns the fault, or "" when all is well.
+std::string take_value(const std::string& a, const std::string& v, Options& o) {
+    std::string* text = a == "--data" ? &o.data : a == "--keys" ? &o.keys
+                      : a == "--trace" ? &o.trace : a == "--wav" ? &o.wav : nullptr;
+    if (text) {
+        if (v.empty()) return "option " + a + " needs a non-empty value";
+        *text = v;
+        return "";
+    }
+    uint32_t* number = a == "--seed" ? &o.seed : a == "--games" ? &o.games : &o.until;
+    if (!parse_number(v, *number) || (a == "--games" && o.games == 0))
+        return "option " + a + " needs a " + (a == "--games" ? "positive " : "") +
+               "whole number, not \"" + v + "\"";
+    if (a == "--seed") o.seeded = true;
+    return "";
+}
+
+// Fills `o` from the command line; returns the fault, or "" when all is well.
+std::string parse_options(int argc, char** argv, Options& o) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> withValue = {"--data",  "--keys",  "--trace", "--wav",
+                                                "--seed", "--games", "--until"};
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--frames") o.frames = true;
+        else if (a == "--ships") o.ships = true;
+        else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--offline") o.offline = true;
+        else if (std::find(withValue.begin(), withValue.end(), a) == withValue.end())
+            return "unknown option \"" + a + "\"";
+        else if (i + 1 >= args.size()) return "option " + a + " needs a value";
+        else if (std::string fault = take_value(a, args[++i], o); !fault.empty()) return fault;
+    }
+    return "";
+}
+
+std::string load_keys(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "cannot read the key script \"" + path + "\"";
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<headless::KeyEvent> events;
+    std::string error;
+    if (!headless::parse_key_script(text.str(), events, error)) return path + ": " + error;
+    headless::set_key_script(events);
+    return "";
+}
+
+// Puts the platform in the shape the options ask for; returns the fault.
+std::string prepare(const Options& o) {
+    struct stat st {};
+    if (!o.data.empty() && (stat(o.data.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+        return "no data folder \"" + o.data + "\"";
+    if (!o.keys.empty()) {
+        std::string fault = load_keys(o.keys);
+        if (!fault.empty()) return fault;
+    }
+    if (!o.trace.empty()) {
+        headless::trace_to_file(o.trace);
+        if (!plat::tracing()) return "cannot write the trace \"" + o.trace + "\"";
+    }
+    if (!o.wav.empty() && !headless::capture_to_wav(o.wav))
+        return "cannot write the WAV file \"" + o.wav + "\"";
+    headless::set_offline(o.offline);
+    return "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    std::string fault = parse_options(argc, argv, o);
+    if (fault.empty()) fault = prepare(o);
+    if (!fault.empty()) return refuse(fault);
+    if (o.seeded) random_seed(o.seed);
+    if (!o.data.empty()) set_data_root(o.data);
+    installFrameTrace(o.frames, o.ships);
+    if (o.autoplay) installAutoplay(static_cast<int>(o.games));
+    headless::set_until(o.until);
+
+    int code = skyrendMain();
+    plat::trace("exit " + std::to_string(code));
+    headless::trace_flush();
+    headless::trace_to_file("");
+    headless::finish_wav();
+    return code;
+}

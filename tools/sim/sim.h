@@ -1,0 +1,7 @@
+// The parts of skyrend-sim beyond its command line.
+#pragma once
+
+// Trace a line per frame (--frames) and a line per ship slot after it (--ships).
+void installFrameTrace(bool frames, bool ships);
+// Let the built-in player play `games` games (--autoplay, --games N).
+void installAutoplay(int games);
