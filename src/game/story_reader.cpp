@@ -1,0 +1,100 @@
+// The story reader: a long text read aloud one period-ended chunk at a time
+// over a music loop of its own. Return (on release) speaks the next chunk,
+// Escape (held) leaves; closing hands the music back to the game.
+#include "game/asset_paths.h"
+#include "game/game.h"
+#include "runtime/keyboard.h"
+#include "runtime/sound.h"
+#include "runtime/speech.h"
+#include "runtime/textfile.h"
+#include "runtime/window.h"
+
+namespace {
+
+// The music loop goes into screenMusic, the variable the audio menu shares.
+// The loop it held before (already stopped by its menu or reader) is never
+// played again, so it is released rather than leaked: memory stays flat over
+// any number of stories and menus.
+void loadScreenMusic(const std::string& musicName) {
+    if (game.screenMusic != 0) sound_release_when_finished(game.screenMusic);
+    game.screenMusic = sound_load(ANY_ID, std::string(asset::MUSIC_FOLDER) + musicName + ".wav");
+    sound_play(game.screenMusic, SOUND_LOOP);
+    sound_set_volume(game.screenMusic, game.musicVolume);
+}
+
+void openStory(const std::string& musicName) {
+    game.storyOpenSound = sound_load(ANY_ID, asset::STORY_OPEN);
+    sound_play(game.storyOpenSound);
+    game.storyContinueSound = sound_load(ANY_ID, asset::STORY_CONTINUE);
+    game.storyCloseSound = sound_load(ANY_ID, asset::STORY_CLOSE);
+    sound_stop(game.gameMusic);
+    loadScreenMusic(musicName);
+}
+
+// A chunk runs up to and including a period; what follows the last period is
+// dropped. The table holds 1000 chunks: a text with more periods keeps its
+// first 1000 and the rest goes unspoken, like a tail without a period.
+void splitStory(std::string rest) {
+    game.storyChunks.assign(MAX_SLOTS + 1, std::string());
+    game.storyStopPosition = 1;
+    game.storySearchStart = 1;
+    game.storyFillIndex = 1;
+    game.storyChunkCount = 0;
+    while (game.storyFillIndex <= MAX_SLOTS) {
+        game.storyStopPosition = text_find(rest, ".", game.storySearchStart);
+        if (game.storyStopPosition == 0) break;
+        game.storyChunks[game.storyFillIndex] = text_left(rest, game.storyStopPosition);
+        game.storyFillIndex++;
+        game.storyChunkCount++;
+        rest = text_mid(rest, game.storyStopPosition + 1, text_length(rest));
+    }
+}
+
+void changeMusicVolume(int by) {
+    game.musicVolume += by;
+    sound_set_volume(game.screenMusic, game.musicVolume);
+}
+
+// One pass of the reading loop. Escape acts while held, Return on release.
+void storyPass() {
+    keyboard_examine();
+    if (key_pushed(key::PAGEUP) && game.musicVolume < 100) changeMusicVolume(+1);
+    if (key_pushed(key::PAGEDOWN) && game.musicVolume > 0) changeMusicVolume(-1);
+    if (key_released(key::RETURN)) {
+        game.storyPosition++;
+        // Past the last chunk the reader closes; its own sound says so.
+        if (game.storyPosition <= game.storyChunkCount) {
+            speech_stop();
+            sound_play(game.storyContinueSound);
+            speech_speak(game.storyChunks[game.storyPosition]);
+        }
+    }
+    if (key_pushed(key::ESCAPE)) game.storyPosition = game.storyChunkCount + 1;
+    delay_ms(16);
+    window_event(1);
+}
+
+// The last chunk may still be speaking: speech is left to finish. The game
+// music restarts at the volume last set on it, whoever called the reader.
+void closeStory() {
+    sound_play(game.storyCloseSound);
+    delay_ms(500);
+    sound_free(game.storyOpenSound);
+    sound_free(game.storyContinueSound);
+    sound_free(game.storyCloseSound);
+    sound_stop(game.screenMusic);
+    sound_play(game.gameMusic, SOUND_LOOP);
+}
+
+}  // namespace
+
+void readStory(const std::string& text, const std::string& musicName) {
+    openStory(musicName);
+    splitStory(text);  // works on a copy: the caller's text can be read again
+    speech_speak(game.storyChunks[1]);  // the empty text when nothing was split
+    game.storyPosition = 1;
+    do {
+        storyPass();
+    } while (game.storyPosition != game.storyChunkCount + 1);
+    closeStory();
+}
