@@ -1,0 +1,187 @@
+// Game paths as the game writes them ("Sounds/Misc/M_Click.wav", "Menu\main.mnu")
+// resolved on a file system that distinguishes case. The game writes the same
+// folders with different case, so every component is matched to the entry
+// that exists, without regard to case.
+#include "runtime/paths.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <unordered_map>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+#ifndef SKYREND_DATADIR
+#define SKYREND_DATADIR "/usr/local/share/skyrend"
+#endif
+
+namespace {
+
+std::mutex lock;
+std::string root;
+bool rootChosen = false;
+// game path -> real path; only paths that were found are kept.
+std::unordered_map<std::string, std::string> resolved;
+// directory -> its entry names, sorted, so a repeated load reads no directory.
+std::unordered_map<std::string, std::vector<std::string>> listings;
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::vector<std::string> readListing(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::vector<std::string>& listing(const std::string& dir) {
+    auto it = listings.find(dir);
+    if (it != listings.end()) return it->second;
+    return listings[dir] = readListing(dir);
+}
+
+// The entries of dir that may stand for `wanted`: the exact spelling first,
+// then the others that differ only in case, in byte order, so the choice does
+// not depend on the directory's order.
+std::vector<std::string> candidates(const std::string& dir, const std::string& wanted) {
+    std::vector<std::string> found;
+    for (const std::string& name : listing(dir)) {
+        if (name == wanted)
+            found.insert(found.begin(), name);
+        else if (sameIgnoringCase(name, wanted))
+            found.push_back(name);
+    }
+    return found;
+}
+
+std::vector<std::string> splitGamePath(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : path) {
+        if (c == '/' || c == '\\') {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+    if (!dir.empty() && dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+struct Walk {
+    const std::vector<std::string>& parts;
+    std::vector<std::string> visited;  // directories whose listing was used
+};
+
+// Depth first, so a folder spelled two ways ("Sounds" and "sounds") is
+// searched in both when the first does not hold the rest of the path.
+bool walk(Walk& w, const std::string& dir, size_t i, std::string& real) {
+    if (i == w.parts.size()) {
+        std::error_code ec;
+        if (!fs::exists(dir, ec)) return false;
+        real = dir;
+        return true;
+    }
+    const std::string& part = w.parts[i];
+    if (part == ".") return walk(w, dir, i + 1, real);
+    if (part == "..") return walk(w, join(dir, part), i + 1, real);
+    w.visited.push_back(dir);
+    for (const std::string& entry : candidates(dir, part))
+        if (walk(w, join(dir, entry), i + 1, real)) return true;
+    return false;
+}
+
+std::string resolveUncached(const std::string& gamePath, const std::string& base) {
+    std::vector<std::string> parts = splitGamePath(gamePath);
+    Walk w{parts, {}};
+    std::string start = gamePath[0] == '/' ? std::string("/") : base;
+    std::string real;
+    if (walk(w, start, 0, real)) return real;
+    // A cached listing may predate the entry we look for (a file may appear
+    // at any time): read the folders on the way again before giving up.
+    for (const std::string& dir : w.visited) listings.erase(dir);
+    w.visited.clear();
+    return walk(w, start, 0, real) ? real : std::string();
+}
+
+bool holdsGameData(const std::string& dir) {
+    for (const std::string& name : readListing(dir))
+        if (sameIgnoringCase(name, "sounds") || sameIgnoringCase(name, "menu")) return true;
+    return false;
+}
+
+std::string chooseRoot() {
+    std::error_code cwdError, exeError;
+    std::string cwd = fs::current_path(cwdError).string();
+    if (cwdError || cwd.empty()) cwd = ".";
+    if (holdsGameData(cwd)) return cwd;
+    fs::path exe = fs::read_symlink("/proc/self/exe", exeError);
+    if (!exeError) {
+        std::string beside = (exe.parent_path() / "data").string();
+        if (holdsGameData(beside)) return beside;
+    }
+    if (holdsGameData(SKYREND_DATADIR)) return SKYREND_DATADIR;
+    return cwd;
+}
+
+const std::string& rootLocked() {
+    if (!rootChosen) {
+        root = chooseRoot();
+        rootChosen = true;
+    }
+    return root;
+}
+
+}  // namespace
+
+const std::string& data_root() {
+    std::lock_guard<std::mutex> guard(lock);
+    return rootLocked();
+}
+
+void set_data_root(const std::string& dir) {
+    std::lock_guard<std::mutex> guard(lock);
+    root = dir.empty() ? std::string(".") : dir;
+    rootChosen = true;
+    resolved.clear();
+    listings.clear();
+}
+
+std::string resolve_path(const std::string& gamePath) {
+    if (gamePath.empty()) return "";
+    std::lock_guard<std::mutex> guard(lock);
+    auto hit = resolved.find(gamePath);
+    if (hit != resolved.end()) {
+        std::error_code ec;
+        if (fs::exists(hit->second, ec)) return hit->second;
+        // Deleted or renamed since: look again.
+        resolved.erase(hit);
+    }
+    std::string real = resolveUncached(gamePath, rootLocked());
+    if (!real.empty()) resolved.emplace(gamePath, real);
+    return real;
+}
+
+void forget_resolved_paths() {
+    std::lock_guard<std::mutex> guard(lock);
+    resolved.clear();
+    listings.clear();
+}

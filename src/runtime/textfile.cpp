@@ -1,0 +1,154 @@
+// Text files read line by line through a 4096-byte buffer, and the few text
+// operations the game builds its spoken texts with.
+#include "runtime/textfile.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <system_error>
+
+#include "runtime/paths.h"
+#include "runtime/sound.h"
+
+namespace {
+
+constexpr size_t BUFFER_SIZE = 4096;
+
+struct OpenFile {
+    std::FILE* file = nullptr;
+    std::unique_ptr<unsigned char[]> buffer{new unsigned char[BUFFER_SIZE]};
+    size_t filled = 0;  // bytes the last refill brought in
+    size_t next = 0;    // index of the next unread byte; filled - next are unread
+    ~OpenFile() {
+        if (file) std::fclose(file);
+    }
+};
+
+std::map<int, std::unique_ptr<OpenFile>> files;
+int lastHandle = 0;
+
+OpenFile* find(int handle) {
+    auto it = files.find(handle);
+    return it == files.end() ? nullptr : it->second.get();
+}
+
+// One byte from the buffer, refilling it with one read when it is empty.
+// False at the end of the file.
+bool readByte(OpenFile& f, unsigned char& byte) {
+    if (f.next >= f.filled) {
+        f.filled = std::fread(f.buffer.get(), 1, BUFFER_SIZE, f.file);
+        f.next = 0;
+        if (f.filled == 0) return false;
+    }
+    byte = f.buffer[f.next++];
+    return true;
+}
+
+// The last byte taken is always still in the buffer, so it can be given back.
+void putBack(OpenFile& f) {
+    if (f.next > 0) --f.next;
+}
+
+int newHandle() {
+    do {
+        lastHandle = lastHandle >= 0x7FFFFFFF ? 1 : lastHandle + 1;
+    } while (files.count(lastHandle));
+    return lastHandle;
+}
+
+// Texts end at their first zero byte.
+std::string_view textOf(const std::string& s) {
+    size_t zero = s.find('\0');
+    return std::string_view(s).substr(0, zero);
+}
+
+}  // namespace
+
+int file_open_read(int id, const std::string& path) {
+    // Only ANY_ID is offered: the game opens files no other way, and a caller
+    // choosing numbers could silently replace a file another one still reads.
+    if (id != ANY_ID) return 0;
+    std::string real = resolve_path(path);
+    if (real.empty()) return 0;
+    std::error_code ec;
+    if (std::filesystem::is_directory(real, ec)) return 0;
+    std::FILE* fp = std::fopen(real.c_str(), "rb");
+    if (!fp) return 0;
+    // Our buffer is the only one: one platform read per 4096 bytes of file.
+    std::setvbuf(fp, nullptr, _IONBF, 0);
+    auto f = std::make_unique<OpenFile>();
+    f->file = fp;
+    int handle = newHandle();
+    files.emplace(handle, std::move(f));
+    return handle;
+}
+
+std::string file_read_line(int file) {
+    OpenFile* f = find(file);
+    if (!f) return "";
+    std::string line;
+    line.reserve(BUFFER_SIZE);
+    unsigned char c;
+    while (readByte(*f, c) && c != 0 && c != '\n') {
+        if (c == '\r') {
+            // CR LF is one ending; any other byte after a CR starts the next line.
+            unsigned char after;
+            if (readByte(*f, after) && after != '\n') putBack(*f);
+            break;
+        }
+        line += static_cast<char>(c);
+    }
+    return line;
+}
+
+int file_at_end(int file) {
+    OpenFile* f = find(file);
+    // A handle naming no file is at its end: a reading loop over a file that
+    // failed to open must stop.
+    if (!f) return 1;
+    unsigned char c;
+    if (!readByte(*f, c)) return 1;
+    putBack(*f);
+    return 0;
+}
+
+void file_close_all() { files.clear(); }
+
+std::string text_from_number(int64_t value) {
+    // The magnitude in unsigned arithmetic, so the smallest value has one too.
+    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    char digits[21];
+    int at = sizeof digits;
+    do {
+        digits[--at] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) digits[--at] = '-';
+    return std::string(digits + at, sizeof digits - at);
+}
+
+int32_t text_find(const std::string& text, const std::string& pattern, int32_t start) {
+    std::string_view t = textOf(text), p = textOf(pattern);
+    if (t.empty() || p.empty()) return 0;
+    if (start < 1) start = 1;
+    if (static_cast<size_t>(start) > t.size()) return 0;
+    size_t at = t.find(p, static_cast<size_t>(start) - 1);
+    return at == std::string_view::npos ? 0 : static_cast<int32_t>(at + 1);
+}
+
+std::string text_left(const std::string& text, int32_t n) {
+    if (n < 0) n = 0;
+    return std::string(textOf(text).substr(0, static_cast<size_t>(n)));
+}
+
+std::string text_mid(const std::string& text, int32_t start, int32_t n) {
+    std::string_view t = textOf(text);
+    if (n < 0) n = 0;
+    size_t skip = start <= 1 ? 0 : static_cast<size_t>(start) - 1;
+    if (skip >= t.size()) return "";
+    return std::string(t.substr(skip, static_cast<size_t>(n)));
+}
+
+int32_t text_length(const std::string& text) { return static_cast<int32_t>(textOf(text).size()); }
