@@ -1,0 +1,26 @@
+// What the parts of the SDL platform share. Not for use outside
+// src/platform/sdl: the interface is platform/platform.h.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+namespace sdl {
+
+// Our hints, set before any SDL subsystem starts: SIGINT and SIGTERM keep
+// their default (they end the process), and closing the window ends nothing.
+void set_hints();
+// Take every pending event and hand each to its part, so the queue never grows.
+void drain_events();
+// One event to the part it belongs to: focus and paint to the window, device
+// removal to the audio output.
+void handle_event(const SDL_Event& event);
+bool window_has_focus();
+void audio_device_removed(uint32_t device);
+// While the output is lost, try to get it back (at most once a second).
+void audio_retry();
+// Set-1 scan code (0x80 added for E0 keys) of an SDL scancode; 0 for none.
+uint8_t scan_code(int sdlScancode);
+
+}  // namespace sdl

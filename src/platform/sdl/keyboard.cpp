@@ -1,0 +1,26 @@
+// Keyboard snapshots on the real desktop: SDL's key state, refreshed here by
+// pumping (the menu loops never call window_event), renumbered to set-1 codes.
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/sdl/internal.h"
+
+namespace plat {
+
+int keyboard_open() { return 1; }
+void keyboard_close() {}
+
+int keyboard_snapshot(uint8_t keys[256]) {
+    sdl::drain_events();
+    if (!sdl::window_has_focus()) return 0;
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    std::memset(keys, 0, 256);
+    for (int sc = 0; sc < count; ++sc) {
+        uint8_t code = sdl::scan_code(sc);
+        if (state[sc] && code) keys[code] = 0x80;
+    }
+    return 1;
+}
+
+}  // namespace plat
