@@ -1,0 +1,185 @@
+// Resampling and gain kernels. SSE2 only (every x86-64 has it), so the
+// baseline build runs them; the cubic works on four output frames at once.
+#include "runtime/mixer_kernels.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr float FRAC_SCALE = 1.0f / 16777216.0f;  // top 24 bits of the 32-bit fraction
+
+inline float frac_of(uint64_t pos) {
+    return static_cast<float>(static_cast<uint32_t>(pos) >> 8) * FRAC_SCALE;
+}
+
+// Catmull-Rom through four neighbouring samples a (before), b, c, d at t in [0,1).
+inline float cubic(float a, float b, float c, float d, float t) {
+    float c1 = 0.5f * (c - a);
+    float c2 = a - 2.5f * b + 2.0f * c - 0.5f * d;
+    float c3 = 0.5f * (d - a) + 1.5f * (b - c);
+    return ((c3 * t + c2) * t + c1) * t + b;
+}
+
+inline __m128 cubic4(__m128 a, __m128 b, __m128 c, __m128 d, __m128 t) {
+    const __m128 half = _mm_set1_ps(0.5f), oneHalf = _mm_set1_ps(1.5f);
+    const __m128 two = _mm_set1_ps(2.0f), twoHalf = _mm_set1_ps(2.5f);
+    __m128 c1 = _mm_mul_ps(half, _mm_sub_ps(c, a));
+    __m128 c2 = _mm_sub_ps(_mm_add_ps(a, _mm_mul_ps(two, c)),
+                           _mm_add_ps(_mm_mul_ps(twoHalf, b), _mm_mul_ps(half, d)));
+    __m128 c3 = _mm_add_ps(_mm_mul_ps(half, _mm_sub_ps(d, a)), _mm_mul_ps(oneHalf, _mm_sub_ps(b, c)));
+    __m128 y = _mm_add_ps(_mm_mul_ps(c3, t), c2);
+    y = _mm_add_ps(_mm_mul_ps(y, t), c1);
+    return _mm_add_ps(_mm_mul_ps(y, t), b);
+}
+
+inline __m128 load4(const float* p) { return _mm_loadu_ps(p); }
+inline __m128 load4(const int16_t* p) {
+    __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16));
+}
+
+inline float sample_at(const Samples& s, int64_t i, int ch) {
+    size_t k = static_cast<size_t>(i) * static_cast<size_t>(s.channels) + static_cast<size_t>(ch);
+    return s.is_float() ? s.pcmFloat[k] : static_cast<float>(s.pcm16[k]);
+}
+
+// A neighbour that may lie outside the data: a loop wraps, a single play hears silence.
+inline float tap(const Samples& s, int64_t i, int ch, bool loop) {
+    if (i < 0 || i >= s.frames) {
+        if (!loop) return 0.0f;
+        i %= s.frames;
+        if (i < 0) i += s.frames;
+    }
+    return sample_at(s, i, ch);
+}
+
+float edge_frame(const Samples& s, uint64_t pos, bool loop, int ch) {
+    int64_t i = static_cast<int64_t>(pos >> 32);
+    return cubic(tap(s, i - 1, ch, loop), tap(s, i, ch, loop), tap(s, i + 1, ch, loop),
+                 tap(s, i + 2, ch, loop), frac_of(pos));
+}
+
+// Mono frames whose four neighbours all lie inside the data: no checks.
+template <class S>
+void mono_inside(const S* data, uint64_t& pos, uint64_t step, float* dst, int n) {
+    const __m128 fscale = _mm_set1_ps(FRAC_SCALE);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        uint64_t p0 = pos, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
+        pos = p3 + step;
+        __m128 r0 = load4(data + (p0 >> 32) - 1), r1 = load4(data + (p1 >> 32) - 1);
+        __m128 r2 = load4(data + (p2 >> 32) - 1), r3 = load4(data + (p3 >> 32) - 1);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        __m128i fr = _mm_set_epi32(static_cast<int>(static_cast<uint32_t>(p3) >> 8),
+                                   static_cast<int>(static_cast<uint32_t>(p2) >> 8),
+                                   static_cast<int>(static_cast<uint32_t>(p1) >> 8),
+                                   static_cast<int>(static_cast<uint32_t>(p0) >> 8));
+        __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(fr), fscale);
+        _mm_storeu_ps(dst + k, cubic4(r0, r1, r2, r3, t));
+    }
+    for (; k < n; ++k, pos += step) {
+        const S* p = data + (pos >> 32);
+        dst[k] = cubic(static_cast<float>(p[-1]), static_cast<float>(p[0]), static_cast<float>(p[1]),
+                       static_cast<float>(p[2]), frac_of(pos));
+    }
+}
+
+// How many frames from pos keep all four neighbours inside 0..frames-1.
+int64_t frames_inside(int64_t len, uint64_t pos, uint64_t step) {
+    if (len < 4 || (pos >> 32) < 1) return 0;
+    uint64_t limit = static_cast<uint64_t>(len - 2) << 32;
+    if (pos >= limit) return 0;
+    return static_cast<int64_t>((limit - pos + step - 1) / step);
+}
+
+}  // namespace
+
+int resample(const Samples& s, uint64_t& pos, uint64_t step, bool loop, float* dst, int frames,
+             bool& ended) {
+    const uint64_t end = static_cast<uint64_t>(s.frames) << 32;
+    int done = 0;
+    while (done < frames) {
+        if (pos >= end) {
+            if (!loop || end == 0) {
+                ended = true;
+                break;
+            }
+            pos %= end;
+        }
+        int64_t inside = s.channels == 1 ? frames_inside(s.frames, pos, step) : 0;
+        if (inside > 0) {
+            int n = static_cast<int>(std::min<int64_t>(inside, frames - done));
+            if (s.is_float()) mono_inside(s.pcmFloat.data(), pos, step, dst + done, n);
+            else mono_inside(s.pcm16.data(), pos, step, dst + done, n);
+            done += n;
+            continue;
+        }
+        for (int ch = 0; ch < s.channels; ++ch)
+            dst[done * s.channels + ch] = edge_frame(s, pos, loop, ch);
+        pos += step;
+        ++done;
+    }
+    return done;
+}
+
+void advance_silent(const Samples& s, uint64_t& pos, uint64_t step, bool loop, int frames,
+                    bool& ended) {
+    const uint64_t end = static_cast<uint64_t>(s.frames) << 32;
+    pos += step * static_cast<uint64_t>(frames);
+    if (pos < end) return;
+    if (loop && end != 0) pos %= end;
+    else ended = true;
+}
+
+namespace {
+// Gains of frames i..i+3: target - delta * (left - 1 - i - {0,1,2,3}).
+struct Glide {
+    __m128 target, delta, k;
+    Glide(float t, float d, int left, int i)
+        : target(_mm_set1_ps(t)), delta(_mm_set1_ps(d)),
+          k(_mm_sub_ps(_mm_set1_ps(static_cast<float>(left - 1 - i)), _mm_set_ps(3, 2, 1, 0))) {}
+    __m128 next() {
+        __m128 g = _mm_sub_ps(target, _mm_mul_ps(delta, k));
+        k = _mm_sub_ps(k, _mm_set1_ps(4.0f));
+        return g;
+    }
+};
+inline float gain_at(const float target[2], const float delta[2], int left, int i, int c) {
+    return target[c] - delta[c] * static_cast<float>(left - 1 - i);
+}
+}  // namespace
+
+void add_mono(const float* src, int frames, float* out, const float target[2], const float delta[2],
+              int left) {
+    Glide gl(target[0], delta[0], left, 0), gr(target[1], delta[1], left, 0);
+    int i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        __m128 x = _mm_loadu_ps(src + i);
+        __m128 l = _mm_mul_ps(x, gl.next()), r = _mm_mul_ps(x, gr.next());
+        float* o = out + 2 * i;
+        _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_unpacklo_ps(l, r)));
+        _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), _mm_unpackhi_ps(l, r)));
+    }
+    for (; i < frames; ++i) {
+        out[2 * i] += src[i] * gain_at(target, delta, left, i, 0);
+        out[2 * i + 1] += src[i] * gain_at(target, delta, left, i, 1);
+    }
+}
+
+void add_stereo(const float* src, int frames, float* out, const float target[2],
+                const float delta[2], int left) {
+    for (int i = 0; i < frames; ++i) {
+        out[2 * i] += src[2 * i] * gain_at(target, delta, left, i, 0);
+        out[2 * i + 1] += src[2 * i + 1] * gain_at(target, delta, left, i, 1);
+    }
+}
+
+void saturate(float* out, int samples) {
+    const __m128 lo = _mm_set1_ps(-1.0f), hi = _mm_set1_ps(1.0f);
+    int i = 0;
+    for (; i + 4 <= samples; i += 4)
+        _mm_storeu_ps(out + i, _mm_max_ps(lo, _mm_min_ps(hi, _mm_loadu_ps(out + i))));
+    for (; i < samples; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}

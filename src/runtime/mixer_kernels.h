@@ -1,0 +1,33 @@
+// The inner loops of the mixer: resampling a voice's source into a scratch
+// block, and adding a scratch block into the stereo output with a gain that
+// may be gliding. Internal to the mixer.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/mixer_samples.h"
+
+// Renders up to `frames` frames of `s` starting at `pos` (32.32 fixed point)
+// into dst (interleaved like the source) with 4-point cubic interpolation.
+// Moves pos on. Returns the frames written; fewer when a single play ran out,
+// in which case `ended` is set.
+int resample(const Samples& s, uint64_t& pos, uint64_t step, bool loop, float* dst, int frames,
+             bool& ended);
+
+// Moves pos on by `frames` without rendering (a voice nobody can hear).
+void advance_silent(const Samples& s, uint64_t& pos, uint64_t step, bool loop, int frames,
+                    bool& ended);
+
+// Adds `frames` source frames to the interleaved stereo `out`. The gain of
+// channel c at frame i is target[c] - delta[c] * (left - 1 - i): so with
+// left frames of ramp remaining, its last frame lands exactly on target.
+// With delta 0 the gain is target throughout. The gains carry the source's
+// scale too (1/32768 for 16-bit sources).
+void add_mono(const float* src, int frames, float* out, const float target[2], const float delta[2],
+              int left);
+void add_stereo(const float* src, int frames, float* out, const float target[2],
+                const float delta[2], int left);
+
+// Clamps to -1..1 so that an overloaded mix saturates instead of wrapping
+// when the device turns it into integers.
+void saturate(float* out, int samples);

@@ -1,0 +1,109 @@
+#include "runtime/mixer_stream.h"
+
+#include <algorithm>
+
+#include "runtime/mixer.h"
+
+namespace {
+constexpr int64_t MASK = MixerStream::CAPACITY - 1;
+constexpr float SCALE = 1.0f / 32768.0f;
+
+float cubic(float a, float b, float c, float d, float t) {
+    float c1 = 0.5f * (c - a);
+    float c2 = a - 2.5f * b + 2.0f * c - 0.5f * d;
+    float c3 = 0.5f * (d - a) + 1.5f * (b - c);
+    return ((c3 * t + c2) * t + c1) * t + b;
+}
+}  // namespace
+
+bool MixerStream::open(int rate, int ch) {
+    int expected = Free;
+    if (rate < 100 || rate > 200000 || ch < 1 || ch > 2) return false;
+    std::lock_guard<std::mutex> guard(writerLock);
+    if (state.load(std::memory_order_acquire) != expected) return false;
+    // The mixer does not look at a Free stream, so its fields are ours here.
+    ring.reset(new int16_t[static_cast<size_t>(CAPACITY) * static_cast<size_t>(ch)]());
+    channels = ch;
+    step = mixer_step(rate);
+    written.store(0);
+    flushedTo.store(0);
+    consumed.store(0);
+    oldestNeeded.store(0);
+    readFrame = 0;
+    readFrac = 0;
+    state.store(Open, std::memory_order_release);
+    return true;
+}
+
+int MixerStream::write(const int16_t* samples, int frames) {
+    if (frames <= 0 || !samples) return 0;
+    std::lock_guard<std::mutex> guard(writerLock);
+    if (state.load(std::memory_order_acquire) != Open) return 0;
+    int64_t w = written.load(std::memory_order_relaxed);
+    int64_t room = oldestNeeded.load(std::memory_order_acquire) + CAPACITY - w;
+    int n = static_cast<int>(std::clamp<int64_t>(room, 0, frames));
+    for (int i = 0; i < n; ++i) {
+        int16_t* slot = &ring[static_cast<size_t>((w + i) & MASK) * static_cast<size_t>(channels)];
+        for (int c = 0; c < channels; ++c) slot[c] = samples[i * channels + c];
+    }
+    written.store(w + n, std::memory_order_release);
+    return n;
+}
+
+void MixerStream::flush() {
+    std::lock_guard<std::mutex> guard(writerLock);
+    flushedTo.store(written.load(std::memory_order_relaxed), std::memory_order_release);
+}
+
+int MixerStream::pending() const {
+    if (state.load(std::memory_order_acquire) != Open) return 0;
+    int64_t from = std::max(consumed.load(std::memory_order_acquire),
+                            flushedTo.load(std::memory_order_acquire));
+    return static_cast<int>(std::max<int64_t>(0, written.load(std::memory_order_acquire) - from));
+}
+
+void MixerStream::close() {
+    std::lock_guard<std::mutex> guard(writerLock);
+    int expected = Open;
+    state.compare_exchange_strong(expected, Closing, std::memory_order_acq_rel);
+}
+
+// A neighbour outside what is there (flushed, or not yet written) is silence.
+float MixerStream::tap(int64_t frame, int ch, int64_t low, int64_t high) const {
+    if (frame < low || frame >= high) return 0.0f;
+    return ring[static_cast<size_t>(frame & MASK) * static_cast<size_t>(channels) + static_cast<size_t>(ch)];
+}
+
+void MixerStream::mix(float* out, int frames) {
+    int s = state.load(std::memory_order_acquire);
+    if (s == Closing) {
+        state.store(Free, std::memory_order_release);
+        return;
+    }
+    if (s != Open) return;
+    int64_t low = flushedTo.load(std::memory_order_acquire);
+    int64_t high = written.load(std::memory_order_acquire);
+    if (readFrame < low) {
+        readFrame = low;
+        readFrac = 0;
+    }
+    for (int i = 0; i < frames && readFrame < high; ++i) {
+        float t = static_cast<float>(readFrac >> 8) * (1.0f / 16777216.0f);
+        float v[2] = {0, 0};
+        for (int c = 0; c < channels; ++c)
+            v[c] = SCALE * cubic(tap(readFrame - 1, c, low, high), tap(readFrame, c, low, high),
+                                 tap(readFrame + 1, c, low, high), tap(readFrame + 2, c, low, high), t);
+        out[2 * i] += v[0];
+        out[2 * i + 1] += channels == 2 ? v[1] : v[0];
+        uint64_t next = static_cast<uint64_t>(readFrac) + step;
+        readFrame += static_cast<int64_t>(next >> 32);
+        readFrac = static_cast<uint32_t>(next);
+    }
+    if (readFrame >= high) {
+        // Ran dry: wait at the end of what was written for more.
+        readFrame = high;
+        readFrac = 0;
+    }
+    consumed.store(readFrame, std::memory_order_release);
+    oldestNeeded.store(std::max<int64_t>(0, readFrame - 1), std::memory_order_release);
+}

@@ -1,0 +1,295 @@
+// The sound service: the game's handles and numbered slots over the mixer's
+// voices, the volume/pan/frequency laws, the trace, and the audio device.
+#include "runtime/sound.h"
+
+#include <atomic>
+#include <cstdio>
+#include <deque>
+#include <vector>
+
+#include "platform/platform.h"
+#include "runtime/mixer.h"
+#include "runtime/sound_cache.h"
+#include "runtime/sound_inspect.h"
+#include "runtime/sound_laws.h"
+
+namespace {
+
+// Numbered ids name slots 0..NUMBERED_LIMIT-1 directly. Beyond that an id is
+// refused: a slot table of id + 64 entries for an id near 2^31 would ask for
+// gigabytes. Generated handles start at HANDLE_BASE, so the two never meet.
+constexpr int NUMBERED_LIMIT = 32768;
+constexpr int FIRST_NUMBERED_SLOTS = 64;
+constexpr int HANDLE_BASE = 65536;
+// handle = HANDLE_BASE + generation << INDEX_BITS + index: a freed handle
+// stays dead while its slot serves other sounds, for GENERATIONS reuses.
+constexpr int INDEX_BITS = 18;
+constexpr uint32_t INDEX_MASK = (1u << INDEX_BITS) - 1;
+constexpr uint32_t GENERATIONS = (0x7FFFFFFFu - HANDLE_BASE) >> INDEX_BITS;
+// Freed slots wait in line behind this many others before serving again, so
+// generations are spent slowly.
+constexpr size_t REUSE_AFTER = 64;
+
+constexpr int DEVICE_FRAMES = 512;   // 10.7 ms at 48 kHz
+constexpr int MIN_RATE = 100, MAX_RATE = 200000;
+
+enum DeviceState { NotTried, Open, Failed };
+
+struct Sound {
+    Voice* voice = nullptr;
+    int volume = 0;     // hundredths of a dB, -10000..0
+    int pan = 0;        // hundredths of a dB, -10000..10000
+    int frequency = 0;  // Hz
+};
+
+struct HandleSlot {
+    Sound* sound = nullptr;
+    uint32_t generation = 0;
+};
+
+std::atomic<int> device{NotTried};
+std::vector<HandleSlot> handles;
+std::deque<uint32_t> freeSlots;
+std::vector<Sound*> numbered;
+
+Mixer& mixer() {
+    // Made on first use and never destroyed: the speech thread may open its
+    // stream before the device is, and may outlive the service's shutdown.
+    static Mixer* m = new Mixer;
+    return *m;
+}
+
+void audio_callback(void* user, float* out, int frames) { static_cast<Mixer*>(user)->mix(out, frames); }
+
+Sound* find(int value) {
+    if (value >= 0 && value < static_cast<int>(numbered.size())) return numbered[static_cast<size_t>(value)];
+    if (value < HANDLE_BASE) return nullptr;
+    uint32_t bits = static_cast<uint32_t>(value - HANDLE_BASE);
+    uint32_t index = bits & INDEX_MASK;
+    if (index >= handles.size() || handles[index].generation != bits >> INDEX_BITS) return nullptr;
+    return handles[index].sound;
+}
+
+int new_handle(Sound* s) {
+    uint32_t index;
+    if (freeSlots.size() > REUSE_AFTER || (handles.size() > INDEX_MASK && !freeSlots.empty())) {
+        index = freeSlots.front();
+        freeSlots.pop_front();
+    } else if (handles.size() <= INDEX_MASK) {
+        index = static_cast<uint32_t>(handles.size());
+        handles.push_back({});
+    } else {
+        return 0;
+    }
+    handles[index].sound = s;
+    return HANDLE_BASE + static_cast<int>(handles[index].generation << INDEX_BITS | index);
+}
+
+// Makes the value name nothing; the caller owns the sound afterwards.
+void forget(int value) {
+    if (value >= 0 && value < static_cast<int>(numbered.size())) {
+        numbered[static_cast<size_t>(value)] = nullptr;
+        return;
+    }
+    uint32_t index = static_cast<uint32_t>(value - HANDLE_BASE) & INDEX_MASK;
+    handles[index].sound = nullptr;
+    handles[index].generation = (handles[index].generation + 1) % GENERATIONS;
+    freeSlots.push_back(index);
+}
+
+void destroy(Sound* s) {
+    mixer().destroy(s->voice);
+    delete s;
+}
+
+void send_gains(Sound* s) {
+    ChannelGains g = channel_gains(s->volume, s->pan);
+    mixer().set_gain(s->voice, g.left, g.right);
+}
+
+void trace(const char* op, int value, const std::string& rest) {
+    if (!plat::tracing()) return;
+    plat::trace(std::string(op) + " " + std::to_string(value) + rest);
+}
+
+Sound* build(const std::string& path) {
+    if (device.load() != Open) return nullptr;
+    auto samples = sample_cache_get(path);
+    if (!samples) return nullptr;
+    auto* s = new Sound;
+    s->frequency = samples->rate;
+    s->voice = mixer().create_voice(std::move(samples));
+    return s;
+}
+
+int store_numbered(int id, Sound* s) {
+    if (id >= NUMBERED_LIMIT) {
+        destroy(s);
+        return 0;
+    }
+    if (id >= static_cast<int>(numbered.size())) numbered.resize(static_cast<size_t>(id) + 64, nullptr);
+    Sound* old = numbered[static_cast<size_t>(id)];
+    numbered[static_cast<size_t>(id)] = s;
+    if (old) destroy(old);
+    return 1;
+}
+
+int load(int id, const std::string& path) {
+    mixer().collect();
+    if (id < ANY_ID || id >= NUMBERED_LIMIT) return 0;
+    Sound* s = build(path);
+    if (!s) return 0;
+    if (id != ANY_ID) return store_numbered(id, s);
+    int h = new_handle(s);
+    if (h == 0) destroy(s);
+    return h;
+}
+
+}  // namespace
+
+int sound_init() {
+    attenuation_table();
+    if (device.load() == Open) return 1;
+    if (numbered.empty()) numbered.assign(FIRST_NUMBERED_SLOTS, nullptr);
+    if (!plat::audio_open(Mixer::RATE, DEVICE_FRAMES, audio_callback, &mixer())) {
+        static bool told = false;
+        if (!told)
+            std::fprintf(stderr, "skyrend: no audio device could be opened: the game runs silent "
+                                 "(speech through speech-dispatcher may still be heard)\n");
+        told = true;
+        device.store(Failed);
+        return 0;
+    }
+    device.store(Open);
+    return 1;
+}
+
+int sound_load(int id, const std::string& path) {
+    int r = load(id, path);
+    trace("sound_load", r, " " + path);
+    return r;
+}
+
+int sound_play(int handle, int flags) {
+    mixer().collect();
+    Sound* s = find(handle);
+    trace("sound_play", handle, (flags & SOUND_LOOP) ? " loop" : " once");
+    if (!s) return 0;
+    ChannelGains g = channel_gains(s->volume, s->pan);
+    mixer().play(s->voice, (flags & SOUND_LOOP) != 0, g.left, g.right, s->frequency);
+    return 1;
+}
+
+int sound_stop(int handle) {
+    Sound* s = find(handle);
+    trace("sound_stop", handle, "");
+    if (!s) return 0;
+    mixer().stop(s->voice);
+    return 1;
+}
+
+int sound_set_volume(int handle, int percent) {
+    Sound* s = find(handle);
+    trace("sound_volume", handle, " " + std::to_string(percent));
+    if (!s) return 0;
+    s->volume = volume_attenuation(percent);
+    send_gains(s);
+    return 1;
+}
+
+int sound_set_pan(int handle, int pan) {
+    Sound* s = find(handle);
+    trace("sound_pan", handle, " " + std::to_string(pan));
+    if (!s) return 0;
+    s->pan = pan_attenuation(pan);
+    send_gains(s);
+    return 1;
+}
+
+// A rate outside what a sound can take leaves the one it has.
+int sound_set_frequency(int handle, int hz) {
+    Sound* s = find(handle);
+    trace("sound_frequency", handle, " " + std::to_string(hz));
+    if (!s || hz < MIN_RATE || hz > MAX_RATE) return 0;
+    s->frequency = hz;
+    mixer().set_rate(s->voice, hz);
+    return 1;
+}
+
+int sound_free(int handle) {
+    mixer().collect();
+    Sound* s = find(handle);
+    trace("sound_free", handle, "");
+    if (!s) return 0;
+    forget(handle);
+    destroy(s);
+    return 1;
+}
+
+int sound_release_when_finished(int handle) {
+    mixer().collect();
+    Sound* s = find(handle);
+    if (!s) return 0;
+    forget(handle);
+    mixer().release_when_done(s->voice);
+    delete s;
+    return 1;
+}
+
+int sound_stream_open(int rate, int channels) { return mixer().stream_open(rate, channels); }
+
+// With no device to play it, a stream's sound is dropped as it comes, so a
+// writer waiting for it to drain is not kept waiting.
+int sound_stream_write(int stream, const int16_t* samples, int frames) {
+    if (device.load() == Failed) return frames > 0 && samples && stream > 0 ? frames : 0;
+    return mixer().stream_write(stream, samples, frames);
+}
+
+int sound_stream_flush(int stream) { return mixer().stream_flush(stream); }
+
+int sound_stream_pending(int stream) {
+    if (device.load() == Failed) return 0;
+    return mixer().stream_pending(stream);
+}
+
+void sound_stream_close(int stream) { mixer().stream_close(stream); }
+
+void sound_shutdown() {
+    if (device.load() == Open) plat::audio_close();
+    for (auto& slot : handles) {
+        if (slot.sound) destroy(slot.sound);
+        slot = {};
+    }
+    for (Sound*& s : numbered) {
+        if (s) destroy(s);
+        s = nullptr;
+    }
+    handles.clear();
+    freeSlots.clear();
+    numbered.clear();
+    mixer().clear();
+    sample_cache_clear();
+    device.store(NotTried);
+}
+
+// ---- inspection ----------------------------------------------------------------
+
+bool sound_inspect(int handle, SoundState& out) {
+    Sound* s = find(handle);
+    if (!s) return false;
+    out.volume = s->volume;
+    out.pan = s->pan;
+    out.frequency = s->frequency;
+    out.playing = mixer().is_playing(s->voice);
+    out.samples = s->voice->samples.get();
+    return true;
+}
+
+int sound_live_voices() {
+    mixer().collect();
+    return mixer().live_voices();
+}
+
+size_t sound_numbered_slots() { return numbered.size(); }
+
+Mixer& sound_mixer() { return mixer(); }
