@@ -1,0 +1,273 @@
+// The mixer by numbers, driven directly with no device: the law's amplitude
+// on each channel, pan, rate and length, gain glides that land exactly,
+// saturation, voices nobody hears still moving on, and the quality of the
+// cubic resampler (what a 1 kHz tone at 75000 Hz from 44100 Hz leaves behind).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "runtime/mixer.h"
+#include "runtime/sound_laws.h"
+
+namespace {
+
+std::shared_ptr<const Samples> float_samples(int rate, int channels, std::vector<float> data) {
+    auto s = std::make_shared<Samples>();
+    s->rate = rate;
+    s->channels = channels;
+    s->frames = static_cast<int64_t>(data.size()) / channels;
+    s->pcmFloat = std::move(data);
+    return s;
+}
+
+std::shared_ptr<const Samples> sine(int rate, double hz, int frames, float amplitude = 1.0f) {
+    std::vector<float> v(static_cast<size_t>(frames));
+    for (int k = 0; k < frames; ++k) v[static_cast<size_t>(k)] = amplitude * static_cast<float>(std::sin(2 * M_PI * hz * k / rate));
+    return float_samples(rate, 1, std::move(v));
+}
+
+std::shared_ptr<const Samples> constant(int frames, float value) {
+    return float_samples(48000, 1, std::vector<float>(static_cast<size_t>(frames), value));
+}
+
+struct Rig {
+    Mixer mixer;
+    std::vector<float> out;
+    // Renders `frames` more frames in pieces of `piece`, appending to out.
+    void run(int frames, int piece = 512) {
+        for (int done = 0; done < frames; done += piece) {
+            int n = std::min(piece, frames - done);
+            size_t at = out.size();
+            out.resize(at + 2 * static_cast<size_t>(n));
+            mixer.mix(out.data() + at, n);
+        }
+    }
+    float peak(int ch, size_t from = 0) const {
+        float p = 0;
+        for (size_t i = 2 * from + static_cast<size_t>(ch); i < out.size(); i += 2) p = std::max(p, std::fabs(out[i]));
+        return p;
+    }
+    size_t last_sound(int ch) const {
+        size_t last = 0;
+        for (size_t i = static_cast<size_t>(ch); i < out.size(); i += 2)
+            if (out[i] != 0.0f) last = i / 2 + 1;
+        return last;
+    }
+    ~Rig() { mixer.clear(); }
+};
+
+float law(int hundredths) { return static_cast<float>(std::pow(10.0, hundredths / 2000.0)); }
+
+TEST(MixerLevels, AFullScaleToneAtVolume50GetsTheLawsAmplitude) {
+    struct Row { int volume, pan; float left, right; };
+    const Row rows[] = {{50, 0, law(-603), law(-603)},        {50, 100, 0.0f, law(-603)},
+                        {50, -100, law(-603), 0.0f},          {100, 50, law(-603), 1.0f},
+                        {1, 0, law(-4000), law(-4000)},       {0, 0, 0.0f, 0.0f},
+                        {25, -25, law(-1205), law(-1205 - 250)}};
+    for (const Row& r : rows) {
+        Rig rig;
+        Voice* v = rig.mixer.create_voice(sine(48000, 1000, 48000));
+        ChannelGains g = channel_gains(volume_attenuation(r.volume), pan_attenuation(r.pan));
+        rig.mixer.play(v, true, g.left, g.right, 48000);
+        rig.run(4800);
+        EXPECT_NEAR(rig.peak(0), r.left, 1e-5) << "volume " << r.volume << " pan " << r.pan;
+        EXPECT_NEAR(rig.peak(1), r.right, 1e-5) << "volume " << r.volume << " pan " << r.pan;
+        rig.mixer.destroy(v);
+    }
+}
+
+TEST(MixerRate, TwiceTheRateHalvesTheLength) {
+    for (int rate : {22050, 44100, 48000}) {
+        Rig once, twice;
+        Voice* a = once.mixer.create_voice(constant(rate / 10, 0.5f));
+        Voice* b = twice.mixer.create_voice(constant(rate / 10, 0.5f));
+        once.mixer.play(a, false, 1, 1, rate);
+        twice.mixer.play(b, false, 1, 1, 2 * rate);
+        once.run(9600);
+        twice.run(9600);
+        EXPECT_NEAR(static_cast<double>(once.last_sound(0)), 4800.0, 2.0) << rate;
+        EXPECT_NEAR(static_cast<double>(twice.last_sound(0)), 2400.0, 2.0) << rate;
+        EXPECT_FALSE(once.mixer.is_playing(a));
+        once.mixer.destroy(a);
+        twice.mixer.destroy(b);
+    }
+}
+
+TEST(MixerGlide, AGainChangeGlidesAcrossOneBlockAndLandsExactly) {
+    for (int piece : {512, 48, 100, 7}) {
+        Rig rig;
+        Voice* v = rig.mixer.create_voice(constant(48000, 1.0f));
+        rig.mixer.play(v, true, 1.0f, 0.25f, 48000);
+        rig.run(480, piece);
+        const float left = law(-603), right = law(-2000);
+        rig.mixer.set_gain(v, left, right);
+        rig.run(1024, piece);
+        for (int k = 0; k < Mixer::RAMP_FRAMES; ++k) {
+            float l = rig.out[2 * (480 + static_cast<size_t>(k))];
+            ASSERT_LT(l, 1.0f) << piece << " frame " << k;      // on its way down ...
+            ASSERT_GE(l, left) << piece << " frame " << k;      // ... never past the target
+            if (k > 0) {
+                ASSERT_LT(l, rig.out[2 * (479 + static_cast<size_t>(k))]) << piece << " frame " << k;
+            }
+        }
+        for (size_t k = 480 + Mixer::RAMP_FRAMES - 1; k < 480 + 1024; ++k) {
+            ASSERT_EQ(rig.out[2 * k], left) << piece << " frame " << k;
+            ASSERT_EQ(rig.out[2 * k + 1], right) << piece << " frame " << k;
+        }
+        rig.mixer.destroy(v);
+    }
+}
+
+TEST(MixerGlide, AChangeDuringAGlideStartsFromWhereTheGainIs) {
+    Rig rig;
+    Voice* v = rig.mixer.create_voice(constant(48000, 1.0f));
+    rig.mixer.play(v, true, 0.0f, 0.0f, 48000);
+    rig.run(48);
+    rig.mixer.set_gain(v, 1.0f, 1.0f);
+    rig.run(100, 100);
+    float reached = rig.out[2 * 147];
+    rig.mixer.set_gain(v, 0.5f, 0.5f);
+    rig.run(600);
+    EXPECT_NEAR(rig.out[2 * 148], reached, 0.01f);  // no jump
+    EXPECT_EQ(rig.out[2 * (148 + Mixer::RAMP_FRAMES - 1)], 0.5f);
+    rig.mixer.destroy(v);
+}
+
+TEST(MixerOutput, SaturatesInsteadOfWrapping) {
+    Rig rig;
+    std::vector<Voice*> voices;
+    for (float level : {0.9f, 0.9f, -0.2f}) {
+        voices.push_back(rig.mixer.create_voice(constant(4800, level)));
+        rig.mixer.play(voices.back(), true, 1, 1, 48000);
+    }
+    rig.run(480);
+    for (float x : rig.out) ASSERT_EQ(x, 1.0f);
+    for (Voice* v : voices) rig.mixer.set_gain(v, 0, 0);
+    Voice* low = rig.mixer.create_voice(constant(4800, -0.8f));
+    rig.mixer.play(low, true, 3, 3, 48000);
+    rig.run(1024);
+    EXPECT_EQ(rig.out.back(), -1.0f);
+    for (Voice* v : voices) rig.mixer.destroy(v);
+    rig.mixer.destroy(low);
+}
+
+TEST(MixerSilence, AVoiceNobodyHearsStillMovesOn) {
+    std::vector<float> ramp(1000);
+    for (size_t k = 0; k < ramp.size(); ++k) ramp[k] = static_cast<float>(k) / 1000.0f;
+    Rig rig;
+    Voice* loop = rig.mixer.create_voice(float_samples(48000, 1, ramp));
+    Voice* once = rig.mixer.create_voice(float_samples(48000, 1, ramp));
+    rig.mixer.play(loop, true, 0, 0, 48000);
+    rig.mixer.play(once, false, 0, 0, 48000);
+    rig.run(1500, 500);
+    EXPECT_EQ(rig.peak(0), 0.0f);
+    EXPECT_FALSE(rig.mixer.is_playing(once));  // ran out unheard
+    EXPECT_TRUE(rig.mixer.is_playing(loop));
+    rig.mixer.set_gain(loop, 1, 1);
+    rig.run(Mixer::RAMP_FRAMES + 10, 500);
+    // Where it stands: 1500 frames in, so (1500 + k) mod 1000.
+    size_t k = Mixer::RAMP_FRAMES + 5;
+    EXPECT_FLOAT_EQ(rig.out[2 * (1500 + k)], static_cast<float>((1500 + k) % 1000) / 1000.0f);
+    rig.mixer.destroy(loop);
+    rig.mixer.destroy(once);
+}
+
+TEST(MixerCommands, StopRewindsAndPlayRestarts) {
+    std::vector<float> ramp(4800);
+    for (size_t k = 0; k < ramp.size(); ++k) ramp[k] = static_cast<float>(k) / 4800.0f;
+    Rig rig;
+    Voice* v = rig.mixer.create_voice(float_samples(48000, 1, ramp));
+    rig.mixer.play(v, false, 1, 1, 48000);
+    rig.run(100, 100);
+    rig.mixer.stop(v);
+    rig.run(100, 100);
+    rig.mixer.play(v, false, 1, 1, 48000);
+    rig.run(100, 100);
+    EXPECT_EQ(rig.out[2 * 150], 0.0f);
+    EXPECT_FLOAT_EQ(rig.out[2 * 210], 10 / 4800.0f);
+    rig.mixer.destroy(v);
+}
+
+TEST(MixerStereo, EachSourceChannelGoesToItsSide) {
+    std::vector<float> lr;
+    for (int k = 0; k < 4800; ++k) {
+        lr.push_back(0.5f);
+        lr.push_back(-0.25f);
+    }
+    Rig rig;
+    Voice* v = rig.mixer.create_voice(float_samples(48000, 2, lr));
+    rig.mixer.play(v, true, 1.0f, law(-603), 48000);
+    rig.run(480);
+    EXPECT_FLOAT_EQ(rig.out[2 * 100], 0.5f);
+    EXPECT_FLOAT_EQ(rig.out[2 * 100 + 1], -0.25f * law(-603));
+    rig.mixer.destroy(v);
+}
+
+// Fits a sine of the known frequency (least squares) and returns the rest's power
+// relative to the tone's, in dB: everything the resampler added.
+double residual_db(const std::vector<float>& x, size_t from, size_t n, double hz, double rate) {
+    double ss = 0, sc = 0, cc = 0, xs = 0, xc = 0;
+    for (size_t i = from; i < from + n; ++i) {
+        double w = 2 * M_PI * hz * static_cast<double>(i) / rate, s = std::sin(w), c = std::cos(w);
+        ss += s * s, sc += s * c, cc += c * c, xs += x[i] * s, xc += x[i] * c;
+    }
+    double det = ss * cc - sc * sc;
+    double a = (xs * cc - xc * sc) / det, b = (xc * ss - xs * sc) / det;
+    double tone = 0, rest = 0;
+    for (size_t i = from; i < from + n; ++i) {
+        double w = 2 * M_PI * hz * static_cast<double>(i) / rate;
+        double fit = a * std::sin(w) + b * std::cos(w);
+        tone += fit * fit;
+        double r = x[i] - fit;
+        rest += r * r;
+    }
+    return 10 * std::log10(rest / tone);
+}
+
+TEST(MixerQuality, A1kToneAt75000HzFrom44100HzStaysClean) {
+    Rig rig;
+    Voice* v = rig.mixer.create_voice(sine(44100, 1000, 44100, 0.5f));
+    rig.mixer.play(v, true, 1, 1, 75000);
+    rig.run(48000);
+    std::vector<float> left;
+    for (size_t i = 0; i < rig.out.size(); i += 2) left.push_back(rig.out[i]);
+    double hz = 1000.0 * 75000.0 / 44100.0;
+    double db = residual_db(left, 1000, 24000, hz, 48000);
+    std::printf("1 kHz at 75000 Hz from 44100 Hz: %.1f Hz tone, everything else at %.1f dB\n", hz, db);
+    EXPECT_LT(db, -80.0);
+    rig.mixer.destroy(v);
+}
+
+TEST(MixerQuality, CubicFollowsTheWaveAtOddRates) {
+    for (int rate : {22050, 44100, 30011, 96000}) {
+        Rig rig;
+        Voice* v = rig.mixer.create_voice(sine(rate, 441, rate, 0.5f));
+        rig.mixer.play(v, true, 1, 1, rate);
+        rig.run(9600);
+        std::vector<float> left;
+        for (size_t i = 0; i < rig.out.size(); i += 2) left.push_back(rig.out[i]);
+        double db = residual_db(left, 100, 9000, 441.0, 48000);
+        std::printf("441 Hz at %d Hz: everything else at %.1f dB\n", rate, db);
+        EXPECT_LT(db, -85.0) << rate;
+        rig.mixer.destroy(v);
+    }
+}
+
+TEST(MixerLifetime, ReleasedVoicesComeBackWhenTheyEnd) {
+    Rig rig;
+    Voice* v = rig.mixer.create_voice(constant(480, 0.5f));
+    rig.mixer.play(v, false, 1, 1, 48000);
+    rig.mixer.release_when_done(v);
+    rig.run(256);
+    rig.mixer.collect();
+    EXPECT_EQ(rig.mixer.live_voices(), 1);
+    rig.run(512);
+    rig.mixer.collect();
+    EXPECT_EQ(rig.mixer.live_voices(), 0);
+    EXPECT_EQ(rig.last_sound(0), 480u);
+}
+
+}  // namespace
