@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# The real window on a real X server (Xvfb, openbox as window manager): keys
+# sent by xdotool reach the program with the right codes (right Control and
+# the keypad apart), a close request from the window manager is ignored, and
+# SIGTERM ends the program. Runs keyprobe and the real skyrend.
+set -uo pipefail
+
+BUILD=${SKYREND_BUILD:?SKYREND_BUILD is not set}
+PROBE=$BUILD/keyprobe
+GAME=${SKYREND_BIN:?SKYREND_BIN is not set}
+WORK=$(mktemp -d)
+PIDS=()
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+die() { echo "FAIL: $*"; exit 1; }
+
+cleanup() {
+    local i
+    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
+        kill -TERM "${PIDS[i]}" 2>/dev/null
+    done
+    sleep 0.3
+    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
+        kill -KILL "${PIDS[i]}" 2>/dev/null
+    done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+for tool in Xvfb openbox xdotool wmctrl; do
+    command -v "$tool" >/dev/null || die "$tool is not installed"
+done
+[ -x "$PROBE" ] || die "no keyprobe at $PROBE"
+[ -x "$GAME" ] || die "no skyrend at $GAME"
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+    local limit=$1 i
+    shift
+    for ((i = 0; i < limit * 10; i++)); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# ---- X server and window manager --------------------------------------------
+# -displayfd makes Xvfb choose a free display and tell us its number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+PIDS+=($!)
+wait_for 10 test -s "$WORK/display" || die "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+export DISPLAY=:$(head -n1 "$WORK/display")
+openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+PIDS+=($!)
+wait_for 10 wmctrl -m || die "openbox did not start: $(cat "$WORK/openbox.log")"
+echo "X server $DISPLAY with openbox"
+
+# No sound device is needed to test the window.
+export SDL_AUDIODRIVER=dummy
+
+# Waits for a window titled $1 and prints its id.
+window_of() {
+    timeout 15 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
+}
+
+# ---- keyprobe: keys ---------------------------------------------------------
+TITLE=keyprobe-e2e
+"$PROBE" 0 "$TITLE" >"$WORK/probe.log" 2>"$WORK/probe.err" &
+PROBE_PID=$!
+PIDS+=("$PROBE_PID")
+wait_for 15 grep -qx ready "$WORK/probe.log" || die "keyprobe did not start: $(cat "$WORK/probe.err")"
+WID=$(window_of "$TITLE")
+[ -n "$WID" ] || die "keyprobe's window did not appear"
+
+# Full screen, and it took the keyboard focus by itself.
+geometry=$(timeout 5 xdotool getwindowgeometry "$WID" | sed -n 's/ *Geometry: //p')
+[ "$geometry" = "1024x768" ] || fail "the window is $geometry, not the full 1024x768 screen"
+wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = '$WID' ]" || fail "the window did not take the keyboard focus"
+
+# Holds keysym $1, checks that exactly "down $2" appears among the down lines,
+# lets go, and checks "up $2" and "released $2".
+check_key() {
+    local keysym=$1 code=$2 before news
+    before=$(wc -l <"$WORK/probe.log")
+    timeout 5 xdotool keydown "$keysym"
+    wait_for 3 grep -qx "down $code" <(tail -n +"$((before + 1))" "$WORK/probe.log") ||
+        fail "$keysym held: no \"down $code\""
+    sleep 0.2  # held over several snapshots
+    timeout 5 xdotool keyup "$keysym"
+    wait_for 3 grep -qx "released $code" <(tail -n +"$((before + 1))" "$WORK/probe.log") ||
+        fail "$keysym let go: no \"released $code\""
+    news=$(tail -n +"$((before + 1))" "$WORK/probe.log")
+    grep -qx "up $code" <<<"$news" || fail "$keysym let go: no \"up $code\""
+    local others
+    others=$(grep -E '^(down|released) ' <<<"$news" | grep -vE " $code\$")
+    [ -z "$others" ] || fail "$keysym also showed: $(tr '\n' ' ' <<<"$others")"
+}
+
+# xdotool presses the left Control along with a keysym of a modifier it
+# thinks it needs; the right Control is sent by its keycode (evdev 97 + 8).
+CONTROL_R=105
+check_key Control_L 0x1D
+check_key $CONTROL_R 0x9D
+check_key Left 0xCB
+check_key Right 0xCD
+check_key Up 0xC8
+check_key Down 0xD0
+check_key Prior 0xC9
+check_key Next 0xD1
+check_key Escape 0x01
+check_key Return 0x1C
+check_key space 0x39
+check_key F12 0x58
+check_key r 0x13
+check_key KP_Enter 0x9C
+check_key KP_Up 0x48
+check_key KP_Left 0x4B
+
+# Two keys at once: Left held while Control is tapped.
+before=$(wc -l <"$WORK/probe.log")
+timeout 5 xdotool keydown Left
+sleep 0.2
+timeout 5 xdotool keydown Control_L
+sleep 0.2
+timeout 5 xdotool keyup Control_L
+sleep 0.2
+timeout 5 xdotool keyup Left
+wait_for 3 grep -qx "released 0xCB" <(tail -n +"$((before + 1))" "$WORK/probe.log") || fail "Left with Control: no release of Left"
+seq=$(tail -n +"$((before + 1))" "$WORK/probe.log" | grep -E '^(down|up) ' | tr '\n' ,)
+[ "$seq" = "down 0xCB,down 0x1D,up 0x1D,up 0xCB," ] || fail "Left with Control came as $seq"
+
+# ---- close requests and SIGTERM ---------------------------------------------
+# $1 pid, $2 title: a close request leaves the program running; SIGTERM ends it.
+check_close_and_term() {
+    local pid=$1 title=$2 i
+    timeout 5 wmctrl -c "$title" || fail "wmctrl could not send a close request to $title"
+    sleep 1.5
+    kill -0 "$pid" 2>/dev/null || fail "$title ended on a close request"
+    [ -n "$(window_of "$title")" ] || fail "$title's window is gone after a close request"
+    kill -TERM "$pid" 2>/dev/null
+    for ((i = 0; i < 50; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "$title did not end within 5 s of SIGTERM"
+    else
+        echo "$title: ignored the close request, ended on SIGTERM"
+    fi
+}
+
+check_close_and_term "$PROBE_PID" "$TITLE"
+
+# The keys still reach a program after a close request was refused.
+"$PROBE" 0 "$TITLE" >"$WORK/probe.log" 2>"$WORK/probe.err" &
+PROBE_PID=$!
+PIDS+=("$PROBE_PID")
+wait_for 15 grep -qx ready "$WORK/probe.log" || die "keyprobe did not start again"
+WID=$(window_of "$TITLE")
+timeout 5 wmctrl -c "$TITLE"
+sleep 1
+timeout 5 xdotool windowactivate --sync "$WID" 2>/dev/null
+check_key $CONTROL_R 0x9D
+check_close_and_term "$PROBE_PID" "$TITLE"
+
+# The game itself, from its data folder.
+cd "${SKYREND_DATA:-$WORK}/.." 2>/dev/null || cd "$WORK"
+"$GAME" >"$WORK/game.log" 2>&1 &
+GAME_PID=$!
+PIDS+=("$GAME_PID")
+if [ -n "$(window_of Skyrend)" ]; then
+    check_close_and_term "$GAME_PID" Skyrend
+else
+    fail "skyrend's window did not appear: $(head -c 2000 "$WORK/game.log")"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "--- keyprobe output"; tail -n 40 "$WORK/probe.log"
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "all window checks passed"

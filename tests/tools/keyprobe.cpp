@@ -1,0 +1,56 @@
+// keyprobe: opens the game's window on the real desktop and reports, one line
+// each, flushed, when a watched key goes down ("down 0x1D"), comes up
+// ("up 0x1D") or is reported released by the latch ("released 0x1D"), as the
+// game's loops would see it.
+//   keyprobe [SECONDS] [TITLE]    SECONDS 0 or absent: run until killed
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/keyboard.h"
+#include "runtime/window.h"
+
+namespace {
+
+constexpr int WATCHED[] = {
+    key::ESCAPE, key::RETURN, key::SPACE, key::LCONTROL, key::RCONTROL, key::LEFT,
+    key::RIGHT,  key::UP,     key::DOWN,  key::PAGEUP,   key::PAGEDOWN, key::F12,
+    key::R,      key::S,      key::H,     key::L,        key::KP_ENTER, 0x48, 0x4B, 0x4D, 0x50,
+};
+bool held[256];
+
+void report(const char* what, int code) {
+    std::printf("%s 0x%02X\n", what, code);
+    std::fflush(stdout);
+}
+
+// One pass: the held state of every watched key, then its release latch.
+void probe() {
+    keyboard_examine();
+    for (int code : WATCHED) {
+        bool down = key_pushed(code) != 0;
+        if (down != held[code]) report(down ? "down" : "up", code);
+        held[code] = down;
+        if (key_released(code)) report("released", code);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long seconds = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
+    const char* title = argc > 2 ? argv[2] : "keyprobe";
+    keyboard_init();
+    display_init();
+    screen_open(640, 480, 16, title);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    const uint32_t start = elapsed_ms();
+    while (seconds <= 0 || elapsed_ms() - start < static_cast<uint32_t>(seconds) * 1000u) {
+        probe();
+        delay_ms(16);
+        window_event(1);
+    }
+    keyboard_shutdown();
+    screen_close();
+    return 0;
+}
