@@ -125,7 +125,7 @@ Sound make_speaker_test() {
     for (size_t i = 0; i < pulse.size(); ++i) pulse[i] = 0.6f * pulse[i] + 0.4f * fifth[i];
     for (int side = 0; side < 2; ++side) {
         for (int k = 0; k < 3; ++k) {
-            const size_t at = secs(side * 0.62 + k * 0.17);
+            const size_t at = secs(side * 0.64 + k * 0.17);
             for (size_t i = 0; i < pulse.size() && at + i < frames; ++i)
                 s.data[(at + i) * 2 + side] += pulse[i];
         }
