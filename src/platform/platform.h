@@ -54,6 +54,8 @@ public:
 };
 // The best engine this platform has, or nullptr when none can speak.
 std::unique_ptr<SpeechEngine> speech_engine_open();
+// Why the last speech_engine_open() found none, in a few plain words.
+std::string speech_engine_failure();
 
 // ---- trace -----------------------------------------------------------------
 // The headless platform writes "T event" lines (T = virtual ms); the real

@@ -2,7 +2,12 @@
 // 8-bit texts (Windows-1252); the service converts them for the engine.
 #pragma once
 
+#include <memory>
 #include <string>
+
+namespace plat {
+class SpeechEngine;
+}
 
 using SpeechCallback = void (*)(int value);
 
@@ -12,3 +17,7 @@ int speech_init(SpeechCallback started = nullptr, SpeechCallback ended = nullptr
 int speech_speak(const std::string& text);  // queued behind current speech
 int speech_stop();                          // silence now, drop the queue
 void speech_shutdown();                     // release the engine, join its thread
+
+// Beyond the game's list: start the service on the given engine instead of
+// the platform's choice (nullptr: no engine), for tests and benchmarks.
+int speech_init_with(std::unique_ptr<plat::SpeechEngine> engine);

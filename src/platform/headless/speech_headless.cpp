@@ -1,0 +1,46 @@
+// The headless engine takes every text; the trace already records it. When
+// the run writes a WAV file, the texts are also spoken with espeak-ng into the
+// captured output, queued and stopped as on the desktop. Each speak then waits
+// until its text is in the mixer's stream, so the output depends on the
+// virtual clock alone.
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "platform/speech/speech_engines.h"
+
+namespace {
+
+class HeadlessSpeech final : public plat::SpeechEngine {
+public:
+    int speak(const std::string& utf8) override {
+        if (voice_wanted()) voice_->speak(utf8);
+        return 1;
+    }
+    int stop() override {
+        if (voice_) voice_->stop();
+        return 1;
+    }
+    const char* name() const override { return "headless"; }
+
+private:
+    // The voice starts with the first text of a WAV run; the WAV file may be
+    // asked for after the speech service started.
+    bool voice_wanted() {
+        if (!voice_ && !tried_ && headless::wav_requested()) {
+            tried_ = true;
+            voice_ = speech::make_espeak_engine(nullptr, speech::Handover::UntilSynthesised);
+        }
+        return voice_ != nullptr;
+    }
+    std::unique_ptr<plat::SpeechEngine> voice_;
+    bool tried_ = false;
+};
+
+}  // namespace
+
+namespace plat {
+
+std::unique_ptr<SpeechEngine> speech_engine_open() { return std::make_unique<HeadlessSpeech>(); }
+
+std::string speech_engine_failure() { return ""; }
+
+}  // namespace plat

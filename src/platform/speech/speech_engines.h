@@ -1,0 +1,31 @@
+// The speech engines that the platforms choose from. Each one speaks UTF-8
+// plain text, queued, and stops at once; none ever blocks the game thread on
+// its library (each keeps every library call on a worker thread of its own).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace speech {
+
+// How a speak hands over to the embedded engine's worker.
+enum class Handover {
+    Async,           // return at once: the real game
+    UntilSynthesised // return once the text is in the mixer's stream (or the
+                     // stream is full): virtual time stays deterministic
+};
+
+// espeak-ng inside the process, its PCM played through a stream voice of the
+// sound service. Only one exists at a time (the library keeps global state).
+// Returns nullptr and sets `why` when it cannot start.
+std::unique_ptr<plat::SpeechEngine> make_espeak_engine(std::string* why = nullptr,
+                                                       Handover handover = Handover::Async);
+
+// The desktop's speech-dispatcher, only when its daemon already runs (it is
+// never spawned) and offers at least one voice. Returns nullptr and sets
+// `why` otherwise.
+std::unique_ptr<plat::SpeechEngine> make_speechd_engine(std::string* why = nullptr);
+
+}  // namespace speech

@@ -1,0 +1,57 @@
+// Speech service: the game's two operations on whatever engine the platform
+// found. Texts arrive as Windows-1252 bytes and leave as UTF-8. Every call is
+// traced as the game made it, with or without an engine.
+#include "runtime/speech.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "platform/platform.h"
+#include "runtime/text_encoding.h"
+
+namespace {
+
+std::unique_ptr<plat::SpeechEngine> engine;
+
+// Engine events (started, ended, word reached). The game passes none, and the
+// engines here report none; they are kept because the service promises to.
+SpeechCallback onStarted = nullptr;
+SpeechCallback onEnded = nullptr;
+SpeechCallback onWord = nullptr;
+
+}  // namespace
+
+int speech_init_with(std::unique_ptr<plat::SpeechEngine> chosen) {
+    engine.reset();  // a second start replaces the first engine
+    engine = std::move(chosen);
+    return engine ? 1 : 0;
+}
+
+int speech_init(SpeechCallback started, SpeechCallback ended, SpeechCallback word) {
+    onStarted = started;
+    onEnded = ended;
+    onWord = word;
+    engine.reset();  // the old engine lets go of its library before the new one opens
+    if (speech_init_with(plat::speech_engine_open())) return 1;
+    std::fprintf(stderr, "skyrend: speech is unavailable: %s\n",
+                 plat::speech_engine_failure().c_str());
+    return 0;
+}
+
+int speech_speak(const std::string& text) {
+    std::string utf8 = cp1252_to_utf8(text);
+    if (plat::tracing()) plat::trace("speech_speak " + json_quote(utf8));
+    if (!engine) return 0;
+    if (utf8.empty()) return 1;  // nothing to say, and what is queued stays
+    return engine->speak(utf8);
+}
+
+int speech_stop() {
+    if (plat::tracing()) plat::trace("speech_stop");
+    if (!engine) return 0;
+    return engine->stop();
+}
+
+void speech_shutdown() {
+    engine.reset();
+}
