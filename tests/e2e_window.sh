@@ -64,6 +64,19 @@ window_of() {
     timeout 15 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
 }
 
+# ---- no display -------------------------------------------------------------
+# One plain line says what is missing; the program goes on without a window.
+env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$PROBE" 1 >"$WORK/nodisplay.out" 2>"$WORK/nodisplay.err"
+rc=$?
+[ "$rc" -eq 0 ] || fail "keyprobe without a display exited $rc"
+[ "$(grep -c 'no display' "$WORK/nodisplay.err")" -eq 1 ] && [ "$(wc -l <"$WORK/nodisplay.err")" -eq 1 ] ||
+    fail "without a display keyprobe printed: $(cat "$WORK/nodisplay.err")"
+(cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 3 "$GAME" >"$WORK/nodisplay-game.out" 2>&1)
+rc=$?
+[ "$rc" -eq 124 ] || fail "skyrend without a display ended by itself ($rc) instead of running on"
+[ "$(grep -c 'no display' "$WORK/nodisplay-game.out")" -eq 1 ] ||
+    fail "skyrend without a display printed: $(cat "$WORK/nodisplay-game.out")"
+
 # ---- keyprobe: keys ---------------------------------------------------------
 TITLE=keyprobe-e2e
 "$PROBE" 0 "$TITLE" >"$WORK/probe.log" 2>"$WORK/probe.err" &

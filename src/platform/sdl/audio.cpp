@@ -2,6 +2,8 @@
 // float. SDL's thread calls our trampoline, which hands the mixer pieces no
 // larger than the buffer it asked for. When the device goes away it is
 // reopened on the game thread (never the audio thread), with the same callback.
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -32,6 +34,18 @@ void trampoline(void*, Uint8* stream, int bytes) {
         out += n * CHANNELS;
         frames -= n;
     }
+}
+
+// ALSA's library reports every failed probe on stderr in several lines; when
+// there is no sound card the sound service says so in one. The handler is set
+// on the library SDL is about to load (the same copy: dlopen shares it).
+void quiet_alsa_errors(const char*, int, const char*, int, const char*, ...) {}
+void silence_alsa() {
+    using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+    static void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return;
+    auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set) set(quiet_alsa_errors);
 }
 
 // The device may pick a different buffer size (the trampoline copes), never
@@ -82,6 +96,7 @@ namespace plat {
 int audio_open(int rate, int frames, AudioCallback cb, void* user) {
     if (device || !cb || rate <= 0 || frames < 1) return 0;
     sdl::set_hints();
+    silence_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) return 0;
     askedRate = rate;
     askedFrames = std::min(frames, MAX_FRAMES);

@@ -2,6 +2,7 @@
 // window that hides the cursor, takes the keyboard focus and ignores close
 // requests; the game ends only through its own exits (or a signal).
 #include <cstdio>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/sdl/internal.h"
@@ -56,16 +57,33 @@ bool window_has_focus() { return window && SDL_GetKeyboardFocus() == window; }
 
 }  // namespace sdl
 
+namespace {
+
+// Only drivers that show a window and read its keys count: SDL would
+// otherwise fall back to its offscreen driver, where no key ever arrives.
+// Wayland is tried only when a compositor is announced (its library prints
+// to stderr when none is there).
+bool start_video() {
+    if (!SDL_getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_getenv("WAYLAND_DISPLAY") ? "x11,wayland,kmsdrm" : "x11,kmsdrm");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (driver != "offscreen" && driver != "dummy" && driver != "evdev") return true;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+}
+
+}  // namespace
+
 namespace plat {
 
 int display_init() {
     sdl::set_hints();
-    if (!videoUp) videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!videoUp) videoUp = start_video();
     if (videoUp && SDL_GetNumVideoDisplays() > 0 && SDL_GetNumDisplayModes(0) > 0) return 1;
     std::fprintf(stderr,
-                 "skyrend: no display (%s); the game still runs and is heard, but no keys "
-                 "reach it without its window\n",
-                 SDL_GetError());
+                 "skyrend: no display (no X11 or Wayland session can be reached); the game "
+                 "still runs and is heard, but no keys reach it without its window\n");
     return 0;
 }
 
