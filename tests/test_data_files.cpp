@@ -106,8 +106,8 @@ Seam seam(const std::vector<double>& x) {
     return {std::fabs(x.front() - x.back()), *at};
 }
 
-// Loads every game sound once for the whole suite; the sample data stays
-// with the sound service until the end.
+// Loads game sounds on first use (each test runs in its own process, and
+// most need only a few); the sample data stays with the sound service.
 class DataFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -115,24 +115,21 @@ protected:
         forget_resolved_paths();
         headless::reset();
         sound_init();
-        for (const GameSound& g : game_sounds()) {
-            const int h = sound_load(ANY_ID, g.path);
-            SoundState st;
-            if (h != 0 && sound_inspect(h, st)) loaded()[g.path] = st.samples;
-        }
     }
     static void TearDownTestSuite() {
         sound_shutdown();
         headless::reset();
     }
-    static std::map<std::string, const Samples*>& loaded() {
-        static std::map<std::string, const Samples*> m;
-        return m;
-    }
-    // The loaded sound of a game path; fails the test when there is none.
+    // The loaded sound of a game path, or nullptr when the loader refuses it.
     static const Samples* get(const std::string& path) {
-        auto it = loaded().find(path);
-        return it == loaded().end() ? nullptr : it->second;
+        static std::map<std::string, const Samples*> loaded;
+        auto it = loaded.find(path);
+        if (it != loaded.end()) return it->second;
+        const int h = sound_load(ANY_ID, path);
+        SoundState st;
+        const Samples* s = h != 0 && sound_inspect(h, st) ? st.samples : nullptr;
+        loaded[path] = s;
+        return s;
     }
 };
 
