@@ -272,6 +272,29 @@ TEST_F(DataFiles, LaserLevelsRiseInLoudness) {
     }
 }
 
+// A rough pitch: half the sign changes per second.
+double crossings_hz(const Samples& s) {
+    const std::vector<double> x = channel(s, 0);
+    int changes = 0;
+    for (size_t i = 1; i < x.size(); ++i) changes += (x[i] < 0.0) != (x[i - 1] < 0.0);
+    return changes / (2.0 * seconds(s));
+}
+
+// The engines are told apart by ear: the heavy (2) and the menacing (5) sit
+// well below the light one (1), and the shimmering one (4) above them all.
+TEST_F(DataFiles, ShipEnginesDifferInWeight) {
+    double hz[6] = {};
+    for (int type = 1; type <= 5; ++type) {
+        const Samples* s = get(asset::SHIP[type][1]);
+        ASSERT_NE(s, nullptr) << asset::SHIP[type][1];
+        hz[type] = crossings_hz(*s);
+        std::printf("  engine %d: about %.0f Hz\n", type, hz[type]);
+    }
+    EXPECT_LT(hz[2] * 1.5, hz[1]);
+    EXPECT_LT(hz[5] * 1.5, hz[1]);
+    for (int type : {1, 2, 3, 5}) EXPECT_GT(hz[4], hz[type] * 1.5) << "type " << type;
+}
+
 // ---- texts --------------------------------------------------------------------------
 
 TEST(StoryTexts, RolesLengthsAndSentences) {
