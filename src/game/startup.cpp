@@ -1,30 +1,35 @@
-// Placeholder entry until the main menu exists: bring the services up, open
-// the black screen and wait for Escape.
+// The program's entry and its end: the services come up in a fixed order,
+// the logo plays, the main menu runs until the player quits, and the services
+// go down in a fixed order.
 #include "game/game.h"
+#include "game/story_texts.h"
 #include "runtime/keyboard.h"
 #include "runtime/sound.h"
 #include "runtime/speech.h"
-#include "runtime/window.h"
 #include "runtime/textfile.h"
+#include "runtime/window.h"
 
 int skyrendMain() {
+    // Only the network's answer matters (the content check); every other
+    // service that fails to start says so itself and the game goes on.
     speech_init();
-    network_init();
+    game.networkAvailable = network_init() ? 1 : 0;
     sound_init();
     keyboard_init();
     display_init();
     screen_open(640, 480, 16, "Skyrend");
-    for (;;) {
-        keyboard_examine();
-        if (key_released(key::ESCAPE)) break;
-        delay_ms(16);
-        window_event(1);
-    }
+    fillStoryTexts(game.storyTexts);
+    showLogo();
+    mainMenu();
+    shutDown();
+    return 0;
+}
+
+void shutDown() {
     speech_shutdown();
     sound_shutdown();
     network_shutdown();
     keyboard_shutdown();
     screen_close();
     file_close_all();
-    return 0;
 }

@@ -1,0 +1,286 @@
+// The audio menu on the headless platform: the menu file's line rules, the
+// moves (no wrapping), the order within a pass, the volume keys at their
+// limits, the opening and closing sequences, and the built-in fallback.
+#include <string>
+#include <vector>
+
+#include "game/audio_menu.h"
+#include "hub_test_support.h"
+
+using hub::DataTree;
+using hub::Event;
+
+namespace {
+
+class AudioMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"sounds/misc/m_open.wav", "sounds/misc/m_click.wav",
+                                 "sounds/misc/m_select.wav", "sounds/music/menu.wav"})
+            data.writeWav(name);
+        hub::freshRun(data.path());
+        hub::servicesUp();
+    }
+    void TearDown() override { hub::servicesDown(); }
+
+    int run(const std::string& menuFile, const std::string& keys) {
+        data.write("Menu/test.mnu", menuFile);
+        hub::useKeys(keys);
+        return runMenu("test", "Menu");
+    }
+
+    // "100 tap Down\n300 tap Down\n..." for keys tapped 200 ms apart.
+    static std::string taps(const std::vector<std::string>& keys) {
+        std::string script;
+        uint32_t t = 100;
+        for (const std::string& k : keys) {
+            script += std::to_string(t) + " tap " + k + "\n";
+            t += 200;
+        }
+        return script;
+    }
+
+    DataTree data;
+};
+
+struct FormatCase {
+    const char* name;
+    std::string bytes;
+    std::string title;
+    std::vector<std::string> items;
+};
+
+TEST_F(AudioMenu, MenuFileLinesBecomeTitleAndItems) {
+    const std::vector<FormatCase> cases = {
+        {"five items, final line ending", "Main menu\nStart game\nSpeaker test\nCheck\nHelp\nExit\n",
+         "Main menu", {"Start game", "Speaker test", "Check", "Help", "Exit"}},
+        {"five items, no final line ending", "Main menu\r\nA\r\nB\r\nC\r\nD\r\nE", "Main menu",
+         {"A", "B", "C", "D", "E"}},
+        {"title only, with its line ending", "Title\n", "Title", {""}},
+        {"title only, no line ending", "Title", "Title", {""}},
+        {"empty file", "", "", {""}},
+        {"trailing blank line adds an empty item", "T\nA\nB\n\n", "T", {"A", "B", ""}},
+        {"CR, CR LF and LF CR", "T\r\nA\rB\n\rC", "T", {"A", "B", "", "C"}},
+        {"blank item inside, leading blanks kept", "T\n  A\n\nB", "T", {"  A", "", "B"}},
+        {"a zero byte ends a line", std::string("T\nA\0B\n", 6), "T", {"A", "B"}},
+    };
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::clear_traced();
+        EXPECT_EQ(run(c.bytes, "100 tap Return\n"), 1);
+        EXPECT_EQ(game.menuTitle, c.title);
+        ASSERT_EQ(game.menuItemCount, static_cast<int>(c.items.size()));
+        for (size_t i = 0; i < c.items.size(); i++) EXPECT_EQ(game.menuItems[i + 1], c.items[i]);
+        // The title is spoken once, even when empty; nothing else without a move.
+        EXPECT_EQ(hub::spoken(), std::vector<std::string>{c.title});
+    }
+}
+
+struct MoveCase {
+    const char* name;
+    std::vector<std::string> keys;   // Return is tapped after these
+    std::vector<std::string> spoken; // after the title
+    int result;
+};
+
+TEST_F(AudioMenu, MovesStopAtBothEndsAndSpeakTheItem) {
+    const std::vector<MoveCase> cases = {
+        {"first item is not spoken until a move", {}, {}, 1},
+        {"down twice", {"Down", "Down"}, {"B", "C"}, 3},
+        {"down past the last item stays on it", {"Down", "Down", "Down", "Down"}, {"B", "C", "C", "C"}, 3},
+        {"up on the first item stays on it", {"Up", "Up"}, {"A", "A"}, 1},
+        {"down then up", {"Down", "Up"}, {"B", "A"}, 1},
+        {"other keys do nothing", {"Escape", "Left", "Right", "Space", "R", "F12"}, {}, 1},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::clear_traced();
+        std::vector<std::string> keys = c.keys;
+        keys.push_back("Return");
+        EXPECT_EQ(run("Title\nA\nB\nC\n", taps(keys)), c.result);
+        std::vector<std::string> expected{"Title"};
+        expected.insert(expected.end(), c.spoken.begin(), c.spoken.end());
+        EXPECT_EQ(hub::spoken(), expected);
+        // Every move clicks, even at an end.
+        int click = hub::loadedHandle("M_Click.wav");
+        size_t moves = 0;
+        for (const std::string& k : c.keys) moves += (k == "Down" || k == "Up");
+        EXPECT_EQ(hub::timesOf("sound_play", std::to_string(click) + " ").size(), moves);
+    }
+}
+
+TEST_F(AudioMenu, TitleOnlyMenuClicksButSpeaksNothingOnMoves) {
+    EXPECT_EQ(run("Only a title\n", taps({"Down", "Up", "Return"})), 1);
+    EXPECT_EQ(hub::spoken(), (std::vector<std::string>{"Only a title", "", ""}));
+    int click = hub::loadedHandle("M_Click.wav");
+    EXPECT_EQ(hub::timesOf("sound_play", std::to_string(click) + " ").size(), 2u);
+}
+
+// Down clicks before it speaks; Up speaks before it clicks.
+TEST_F(AudioMenu, ClickComesBeforeSpeechOnDownAndAfterItOnUp) {
+    run("T\nA\nB\n", taps({"Down", "Up", "Return"}));
+    std::string click = "sound_play " + std::to_string(hub::loadedHandle("M_Click.wav")) + " once";
+    std::vector<std::string> seq;
+    for (const Event& e : hub::events()) {
+        std::string line = e.fields.empty() ? e.name : e.name + " " + e.fields;
+        if (line == click || e.name == "speech_stop" || e.name == "speech_speak") seq.push_back(line);
+    }
+    EXPECT_EQ(seq, (std::vector<std::string>{"speech_speak \"T\"", click, "speech_stop",
+                                             "speech_speak \"B\"", "speech_stop",
+                                             "speech_speak \"A\"", click}));
+}
+
+TEST_F(AudioMenu, DownAndReturnReleasedInOnePassChooseTheNewItem) {
+    EXPECT_EQ(run("T\nA\nB\nC\n", "100 tap Down\n100 tap Return\n"), 2);
+    EXPECT_EQ(hub::spoken(), (std::vector<std::string>{"T", "B"}));
+}
+
+TEST_F(AudioMenu, UpAndReturnReleasedInOnePassChooseTheNewItem) {
+    EXPECT_EQ(run("T\nA\nB\nC\n", "100 tap Down\n400 tap Up\n400 tap Return\n"), 1);
+}
+
+TEST_F(AudioMenu, ReturnChoosesOnReleaseNotOnPress) {
+    EXPECT_EQ(run("T\nA\nB\n", "100 down Return\n2000 up Return\n"), 1);
+    int select = hub::loadedHandle("M_Select.wav");
+    std::vector<uint32_t> plays = hub::timesOf("sound_play", std::to_string(select) + " ");
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_GE(plays[0], 2000u);
+    EXPECT_LT(plays[0], 2000u + 17u);
+}
+
+struct VolumeCase {
+    const char* name;
+    int start;
+    const char* key;
+    int expected;             // musicVolume when the menu returns
+    bool changes;             // any volume set after the opening
+};
+
+TEST_F(AudioMenu, VolumeKeysStopAtTheirLimits) {
+    const std::vector<VolumeCase> cases = {
+        {"PageUp from 99 stops at 100", 99, "PageUp", 100, true},
+        {"PageUp at 100 sets nothing", 100, "PageUp", 100, false},
+        {"PageDown from 1 stops at 0", 1, "PageDown", 0, true},
+        {"PageDown at 0 sets nothing", 0, "PageDown", 0, false},
+    };
+    for (const VolumeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::clear_traced();
+        game.musicVolume = c.start;
+        run("T\nA\n", std::string("100 down ") + c.key + "\n800 up " + c.key + "\n900 tap Return\n");
+        EXPECT_EQ(game.musicVolume, c.expected);
+        std::string music = std::to_string(hub::loadedHandle("music/Menu.wav")) + " ";
+        std::vector<uint32_t> sets = hub::timesOf("sound_volume", music);
+        ASSERT_FALSE(sets.empty());   // the opening sets the music to musicVolume
+        EXPECT_EQ(sets.size() - 1, c.changes ? 1u : 0u);
+    }
+}
+
+// Held, a volume key steps once per pass; a pass is one snapshot and a 16 ms
+// wait, with no window event in between.
+TEST_F(AudioMenu, HeldPageUpRaisesTheVolumeOncePerPass) {
+    game.musicVolume = 20;
+    run("T\nA\n", "100 down PageUp\n300 up PageUp\n400 tap Return\n");
+    std::string music = std::to_string(hub::loadedHandle("music/Menu.wav")) + " ";
+    std::vector<Event> sets;
+    for (const Event& e : hub::events())
+        if (e.name == "sound_volume" && e.fields.rfind(music, 0) == 0) sets.push_back(e);
+    ASSERT_GT(sets.size(), 5u);
+    EXPECT_EQ(sets[0].fields, music + "20");
+    for (size_t i = 1; i < sets.size(); i++) {
+        EXPECT_EQ(sets[i].fields, music + std::to_string(20 + i));
+        if (i > 1) {
+            EXPECT_EQ(sets[i].t - sets[i - 1].t, 17u);
+        }
+    }
+    EXPECT_EQ(game.musicVolume, 20 + static_cast<int>(sets.size()) - 1);
+}
+
+TEST_F(AudioMenu, KeepsTheFirstThousandItems) {
+    std::string file = "Long menu\n";
+    for (int i = 1; i <= 1500; i++) file += "item " + std::to_string(i) + "\n";
+    EXPECT_EQ(run(file, "100 tap Return\n"), 1);
+    EXPECT_EQ(game.menuItemCount, 1000);
+    EXPECT_EQ(game.menuItems[1], "item 1");
+    EXPECT_EQ(game.menuItems[1000], "item 1000");
+}
+
+TEST_F(AudioMenu, OpensInItsOrder) {
+    game.musicVolume = 37;
+    run("Title\nA\n", "100 tap Return\n");
+    std::vector<std::string> opening;
+    for (const Event& e : hub::events()) {
+        if (e.name == "speech_speak") break;
+        // Loads by their path; the rest by name (the stops are of handle 0 here).
+        std::string path = e.fields.substr(e.fields.find(' ') + 1);
+        opening.push_back(e.name == "sound_load" ? e.name + " " + path : e.name);
+    }
+    EXPECT_EQ(opening, (std::vector<std::string>{
+                           "sound_load Sounds/misc/M_Open.wav", "sound_play",
+                           "sound_load Sounds/Misc/M_Click.wav", "sound_load Sounds/misc/M_Select.wav",
+                           "sound_stop", "sound_load sounds/music/Menu.wav", "sound_play",
+                           "sound_volume", "sound_stop"}));
+    int music = hub::loadedHandle("music/Menu.wav");
+    EXPECT_EQ(hub::timesOf("sound_play", std::to_string(music) + " loop").size(), 1u);
+    EXPECT_EQ(hub::timesOf("sound_volume", std::to_string(music) + " 37").size(), 1u);
+}
+
+TEST_F(AudioMenu, ReturnPlaysTheChoiceFreesTheMusicWaitsASecondThenFreesTheSounds) {
+    run("T\nA\n", "100 tap Return\n");
+    std::string open = std::to_string(hub::loadedHandle("M_Open.wav"));
+    std::string click = std::to_string(hub::loadedHandle("M_Click.wav"));
+    std::string select = std::to_string(hub::loadedHandle("M_Select.wav"));
+    std::string music = std::to_string(hub::loadedHandle("music/Menu.wav"));
+    std::vector<Event> closing;
+    bool chosen = false;
+    for (const Event& e : hub::events()) {
+        if (e.name == "sound_play" && e.fields == select + " once") chosen = true;
+        if (chosen) closing.push_back(e);
+    }
+    ASSERT_EQ(closing.size(), 5u);
+    EXPECT_EQ(closing[1].name + " " + closing[1].fields, "sound_free " + music);
+    EXPECT_EQ(closing[1].t, closing[0].t);
+    EXPECT_EQ(closing[2].name + " " + closing[2].fields, "sound_free " + open);
+    EXPECT_EQ(closing[3].name + " " + closing[3].fields, "sound_free " + click);
+    EXPECT_EQ(closing[4].name + " " + closing[4].fields, "sound_free " + select);
+    EXPECT_EQ(closing[2].t - closing[0].t, 1000u);
+}
+
+// The story reader leaves its music loaded and stopped; the menu lets it go
+// before it loads its own into the same variable.
+TEST_F(AudioMenu, ReleasesTheStoppedMusicItReplaces) {
+    data.writeWav("sounds/music/s2.wav");
+    int previous = sound_load(ANY_ID, "sounds/music/S2.wav");
+    ASSERT_NE(previous, 0);
+    game.screenMusic = previous;
+    ASSERT_NE(sound_set_volume(previous, 50), 0);
+    run("T\nA\n", "100 tap Return\n");
+    EXPECT_EQ(sound_set_volume(previous, 50), 0);
+}
+
+TEST_F(AudioMenu, MissingFileGivesAnEmptyTitleAndOneEmptyItem) {
+    hub::useKeys(taps({"Down", "Return"}));
+    EXPECT_EQ(runMenu("absent", "Menu"), 1);
+    EXPECT_EQ(game.menuTitle, "");
+    EXPECT_EQ(game.menuItemCount, 1);
+    EXPECT_EQ(hub::spoken(), (std::vector<std::string>{"", ""}));
+}
+
+TEST_F(AudioMenu, MissingFileWithABuiltInMenuOffersIt) {
+    const char* const items[] = {"One", "Two", "Three"};
+    const BuiltInMenu fallback = {"Menu\\absent.mnu", "Built in", items, 3};
+    hub::useKeys(taps({"Down", "Down", "Return"}));
+    EXPECT_EQ(runMenuOr("absent", "Menu", &fallback), 3);
+    EXPECT_EQ(hub::spoken(), (std::vector<std::string>{"Built in", "Two", "Three"}));
+}
+
+TEST_F(AudioMenu, PresentFileWinsOverTheBuiltInMenu) {
+    const char* const items[] = {"One"};
+    const BuiltInMenu fallback = {"Menu\\test.mnu", "Built in", items, 1};
+    data.write("Menu/test.mnu", "From the file\nX\nY\n");
+    hub::useKeys(taps({"Down", "Return"}));
+    EXPECT_EQ(runMenuOr("test", "Menu", &fallback), 2);
+    EXPECT_EQ(hub::spoken(), (std::vector<std::string>{"From the file", "Y"}));
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+// The whole program on the headless platform, driven by key scripts: the
+// logos and Space, the main menu's choices and their timings, the built-in
+// menu when the menu file is missing, and several games in one run.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/story_texts.h"
+#include "hub_test_support.h"
+
+using hub::DataTree;
+using hub::Event;
+
+namespace {
+
+const char* MAIN_MENU = "Main menu\nStart game\nSpeaker test\nCheck for downloadable content\nHelp\nExit\n";
+// Both logos cut short: the menu is open from about 350 ms on.
+const char* SKIP_LOGOS = "100 tap Space\n300 tap Space\n";
+
+std::string tapsFrom(uint32_t t, const std::vector<std::string>& keys, uint32_t gap = 200) {
+    std::string script;
+    for (const std::string& k : keys) {
+        script += std::to_string(t) + " tap " + k + "\n";
+        t += gap;
+    }
+    return script;
+}
+
+// Down four times and Return: the fifth item, quit.
+std::string quitAt(uint32_t t) { return tapsFrom(t, {"Down", "Down", "Down", "Down", "Return"}); }
+
+class MainMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data.write("Menu/main.mnu", MAIN_MENU);
+        for (const char* name : {"sounds/misc/logo1.wav", "sounds/misc/logo2.wav",
+                                 "sounds/misc/speakertest.wav", "sounds/misc/m_unavailable.wav",
+                                 "sounds/music/menu.wav", "sounds/music/s1.wav", "sounds/misc/m_open.wav",
+                                 "sounds/misc/m_click.wav", "sounds/misc/m_select.wav"})
+            data.writeWav(name);
+        hub::freshRun(data.path());
+    }
+
+    int runProgram(const std::string& keys) {
+        hub::useKeys(keys);
+        return skyrendMain();
+    }
+
+    static std::vector<uint32_t> loadsOf(const std::string& path) {
+        std::vector<uint32_t> out;
+        for (const Event& e : hub::events())
+            if (e.name == "sound_load" && e.fields.substr(e.fields.find(' ') + 1) == path)
+                out.push_back(e.t);
+        return out;
+    }
+
+    static uint32_t firstTime(const std::string& name, const std::string& fields) {
+        for (const Event& e : hub::events())
+            if (e.name == name && e.fields == fields) return e.t;
+        ADD_FAILURE() << "no " << name << " " << fields;
+        return 0;
+    }
+
+    DataTree data;
+};
+
+struct LogoCase {
+    const char* name;
+    std::string keys;         // before the quit
+    uint32_t logo1Min, logo1Max;  // how long logo 1 lasted
+    uint32_t logo2Min, logo2Max;  // how long logo 2 lasted
+};
+
+TEST_F(MainMenu, LogosEndAtTheirLimitsOrWhenSpaceIsReleased) {
+    const std::vector<LogoCase> cases = {
+        {"no key: both play to their limits", "", 11377, 11380, 9376, 9379},
+        {"Space held from the start, released in logo 1", "0 down Space\n5000 up Space\n", 4990,
+         5002, 9376, 9379},
+        {"Space held through logo 1, released in logo 2", "0 down Space\n15000 up Space\n", 11377,
+         11380, 15000 - 11380, 15000 - 11376},
+    };
+    for (const LogoCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        hub::freshRun(data.path());
+        ASSERT_EQ(runProgram(c.keys + quitAt(30000)), 0);
+        int logo1 = hub::loadedHandle("logo1.wav");
+        int logo2 = hub::loadedHandle("logo2.wav");
+        ASSERT_GT(logo1, 0);
+        ASSERT_GT(logo2, 0);
+        uint32_t start1 = firstTime("sound_play", std::to_string(logo1) + " once");
+        uint32_t end1 = firstTime("sound_free", std::to_string(logo1));
+        uint32_t start2 = firstTime("sound_play", std::to_string(logo2) + " once");
+        uint32_t end2 = firstTime("sound_free", std::to_string(logo2));
+        EXPECT_GE(end1 - start1, c.logo1Min);
+        EXPECT_LE(end1 - start1, c.logo1Max);
+        EXPECT_EQ(start2, end1);
+        EXPECT_GE(end2 - start2, c.logo2Min);
+        EXPECT_LE(end2 - start2, c.logo2Max);
+        // The menu follows the second logo at once.
+        EXPECT_EQ(loadsOf("Sounds/misc/M_Open.wav").front(), end2);
+    }
+}
+
+TEST_F(MainMenu, SpeakerTestLastsExactly1380Ms) {
+    ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + tapsFrom(1000, {"Down", "Return"}) + quitAt(6000)), 0);
+    int cue = hub::loadedHandle("Sounds/misc/Speakertest.wav");
+    ASSERT_GT(cue, 0);
+    uint32_t played = firstTime("sound_play", std::to_string(cue) + " once");
+    uint32_t freed = firstTime("sound_free", std::to_string(cue));
+    EXPECT_EQ(freed - played, 1380u);
+    EXPECT_EQ(loadsOf("Sounds/misc/M_Open.wav").size(), 2u);   // back in the menu, then quit
+}
+
+// Online: "Checking" at once, the cue 2000 to 7000 ms later with the answer,
+// then one second before the menu comes back.
+TEST_F(MainMenu, ContentCheckOnlineWaitsTwoToSevenSeconds) {
+    std::vector<uint32_t> waits;
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE(seed);
+        hub::freshRun(data.path());
+        random_seed(seed);
+        ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + tapsFrom(1000, {"Down", "Down", "Return"}) +
+                             quitAt(12000)),
+                  0);
+        std::vector<Event> ev = hub::events();
+        size_t checking = 0;
+        while (checking < ev.size() &&
+               !(ev[checking].name == "speech_speak" &&
+                 ev[checking].fields == "\"Checking for downloadable content\""))
+            checking++;
+        ASSERT_LT(checking, ev.size());
+        EXPECT_EQ(ev[checking - 1].name, "speech_stop");
+        int cue = hub::loadedHandle("Sounds/misc/M_Unavailable.wav");
+        uint32_t cueAt = firstTime("sound_play", std::to_string(cue) + " once");
+        uint32_t wait = cueAt - ev[checking].t;
+        EXPECT_GE(wait, 2000u);
+        EXPECT_LE(wait, 7000u);
+        waits.push_back(wait);
+        EXPECT_EQ(firstTime("speech_speak",
+                            "\"No downloadable content available to you. Go play some more!\""),
+                  cueAt);
+        EXPECT_EQ(loadsOf("Sounds/misc/M_Open.wav").at(1) - cueAt, 1000u);
+    }
+    // The wait is drawn, not fixed.
+    std::sort(waits.begin(), waits.end());
+    EXPECT_NE(waits.front(), waits.back());
+}
+
+TEST_F(MainMenu, ContentCheckOfflineSaysSoWithoutWaiting) {
+    headless::set_offline(true);
+    ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + tapsFrom(1000, {"Down", "Down", "Return"}) +
+                         quitAt(6000)),
+              0);
+    std::vector<std::string> said = hub::spoken();
+    EXPECT_EQ(std::count(said.begin(), said.end(), "Checking for downloadable content"), 0);
+    int cue = hub::loadedHandle("Sounds/misc/M_Unavailable.wav");
+    uint32_t cueAt = firstTime("sound_play", std::to_string(cue) + " once");
+    // The menu's own second after Return, then the cue at once.
+    int select = hub::loadedHandle("Sounds/misc/M_Select.wav", 0);
+    EXPECT_EQ(cueAt - firstTime("sound_play", std::to_string(select) + " once"), 1000u);
+    EXPECT_EQ(firstTime("speech_speak", "\"Your connection is offline.\""), cueAt);
+    // No stop first: the message queues behind whatever is still spoken.
+    for (uint32_t stop : hub::timesOf("speech_stop"))
+        EXPECT_FALSE(stop > cueAt - 1000 && stop <= cueAt) << stop;
+    EXPECT_EQ(loadsOf("Sounds/misc/M_Open.wav").at(1) - cueAt, 1000u);
+}
+
+TEST_F(MainMenu, HelpIsReadOverItsMusic) {
+    ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + tapsFrom(1000, {"Down", "Down", "Down", "Return"}) +
+                         "3000 down Escape\n3300 up Escape\n" + quitAt(6000)),
+              0);
+    EXPECT_EQ(loadsOf("sounds/music/S2.wav").size(), 1u);
+    std::string help = HELP_TEXT;
+    std::string firstChunk = help.substr(0, help.find('.') + 1);
+    std::vector<std::string> said = hub::spoken();
+    EXPECT_NE(std::find(said.begin(), said.end(), firstChunk), said.end());
+}
+
+TEST_F(MainMenu, AnItemPastTheFifthQuitsAsTheFifthDoes) {
+    data.write("Menu/main.mnu", std::string(MAIN_MENU) + "Sixth\n");
+    ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) +
+                         tapsFrom(1000, {"Down", "Down", "Down", "Down", "Down", "Return"}) +
+                         quitAt(5000)),   // only heard if the sixth item failed to quit
+              0);
+    EXPECT_EQ(hub::spoken().back(), "Sixth");
+    EXPECT_EQ(loadsOf("Sounds/misc/M_Open.wav").size(), 1u);
+}
+
+TEST_F(MainMenu, MissingMenuFileGivesTheBuiltInMenuAndOneLineOnStderr) {
+    std::filesystem::remove(data.path() + "/Menu/main.mnu");
+    testing::internal::CaptureStderr();
+    // The speaker test and back, so the menu is entered twice.
+    int code = runProgram(std::string(SKIP_LOGOS) + tapsFrom(1000, {"Down", "Return"}) + quitAt(6000));
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(code, 0);
+    std::vector<std::string> said = hub::spoken();
+    ASSERT_GE(said.size(), 2u);
+    EXPECT_EQ(said[0], "Skyrend main menu");
+    EXPECT_EQ(said[1], "Speaker test");
+    EXPECT_EQ(std::count(said.begin(), said.end(), "Exit"), 1);
+    EXPECT_EQ(loadsOf("Sounds/misc/M_Open.wav").size(), 2u);
+    size_t at = err.find("main.mnu");
+    ASSERT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find("main.mnu", at + 1), std::string::npos) << err;
+}
+
+// One game: Return starts it; Escape held skips the intro and, let go in
+// play, ends the game; PageUp in the summary raises the volume; two Returns
+// read the summary through. The menu is open again 4600 ms after `t`.
+std::string oneGame(uint32_t t) {
+    auto at = [t](uint32_t dt, const char* what) { return std::to_string(t + dt) + " " + what + "\n"; };
+    return at(0, "tap Return") + at(1500, "down Escape") + at(2500, "up Escape") +
+           at(3000, "down PageUp") + at(3200, "up PageUp") + at(3500, "tap Return") +
+           at(4000, "tap Return");
+}
+
+TEST_F(MainMenu, SeveralGamesInOneRunEachBackToTheMenuAtVolumeTen) {
+    std::string keys = SKIP_LOGOS;
+    for (uint32_t g = 0; g < 3; g++) keys += oneGame(1000 + 6000 * g);
+    ASSERT_EQ(runProgram(keys + quitAt(1000 + 6000 * 3)), 0);
+
+    EXPECT_EQ(loadsOf("Sounds/music/game1.wav").size(), 3u);
+    std::vector<std::string> said = hub::spoken();
+    EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                            [](const std::string& s) { return s.rfind("You died, killing ", 0) == 0; }),
+              3);
+    // The summary's reader raised the volume past the game's 20 ...
+    int summaryMusic = hub::loadedHandle("sounds/music/s1.wav", 0);
+    bool raised = false;
+    for (const Event& e : hub::events())
+        if (e.name == "sound_volume" && e.fields.rfind(std::to_string(summaryMusic) + " ", 0) == 0)
+            raised |= std::stoi(e.fields.substr(e.fields.find(' ') + 1)) > 20;
+    EXPECT_TRUE(raised);
+    // ... and every menu after a game plays its music at 10 again.
+    for (int n = 1; n <= 3; n++) {
+        int music = hub::loadedHandle("sounds/music/Menu.wav", n);
+        ASSERT_NE(music, -1);
+        EXPECT_EQ(hub::timesOf("sound_volume", std::to_string(music) + " 10").size(), 1u) << n;
+    }
+    EXPECT_EQ(game.musicVolume, 10);
+}
+
+}  // namespace
