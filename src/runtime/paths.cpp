@@ -128,10 +128,15 @@ bool holdsGameData(const std::string& dir) {
     return false;
 }
 
+std::string workingDirectory() {
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    return ec || cwd.empty() ? std::string(".") : cwd.string();
+}
+
 std::string chooseRoot() {
-    std::error_code cwdError, exeError;
-    std::string cwd = fs::current_path(cwdError).string();
-    if (cwdError || cwd.empty()) cwd = ".";
+    std::error_code exeError;
+    std::string cwd = workingDirectory();
     if (holdsGameData(cwd)) return cwd;
     fs::path exe = fs::read_symlink("/proc/self/exe", exeError);
     if (!exeError) {
