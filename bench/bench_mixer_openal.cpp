@@ -1,0 +1,303 @@
+// Our mixer beside OpenAL Soft (loopback device, linear resampler, HRTF and
+// limiter off) on the same load: N looping mono 16-bit 44.1 kHz voices with
+// random volume, pan and frequency 22050..75000 Hz, every voice's volume and
+// pan changed every 16 ms as the game does. Prints CPU seconds per second of
+// audio for both and the ratio; then the worst game frame of 1000 ship spawns
+// (6000 loads of cached files) and the delay from sound_play to the first
+// sample in the mixed output.
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/mixer.h"
+#include "runtime/paths.h"
+#include "runtime/sound.h"
+#include "runtime/sound_laws.h"
+
+namespace {
+
+constexpr int SOURCE_RATE = 44100;
+constexpr int BLOCK = 512;
+constexpr int UPDATE_FRAMES = 768;  // 16 ms at 48 kHz
+constexpr double SECONDS = 4.0;
+
+double cpu_seconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+std::vector<int16_t> source_pcm() {
+    std::vector<int16_t> pcm(SOURCE_RATE);
+    for (int k = 0; k < SOURCE_RATE; ++k)
+        pcm[static_cast<size_t>(k)] = static_cast<int16_t>(12000 * std::sin(2 * M_PI * 220 * k / SOURCE_RATE) +
+                                                           4000 * std::sin(2 * M_PI * 1330 * k / SOURCE_RATE));
+    return pcm;
+}
+
+struct Setting {
+    int volume, pan, hz;
+};
+Setting random_setting(std::mt19937& rng) {
+    return {static_cast<int>(rng() % 101), static_cast<int>(rng() % 201) - 100,
+            22050 + static_cast<int>(rng() % (75000 - 22050 + 1))};
+}
+
+// ---- ours -------------------------------------------------------------------
+
+double ours(int n) {
+    auto samples = std::make_shared<Samples>();
+    samples->channels = 1;
+    samples->rate = SOURCE_RATE;
+    samples->pcm16 = source_pcm();
+    samples->frames = SOURCE_RATE;
+    Mixer mixer;
+    std::mt19937 rng(7);
+    std::vector<Voice*> voices;
+    for (int i = 0; i < n; ++i) {
+        Setting s = random_setting(rng);
+        ChannelGains g = channel_gains(volume_attenuation(s.volume), pan_attenuation(s.pan));
+        voices.push_back(mixer.create_voice(samples));
+        mixer.play(voices.back(), true, g.left, g.right, s.hz);
+    }
+    std::vector<float> out(2 * BLOCK);
+    const long total = static_cast<long>(SECONDS * Mixer::RATE);
+    long nextUpdate = 0;
+    double start = cpu_seconds();
+    for (long at = 0; at < total; at += BLOCK) {
+        for (; nextUpdate <= at; nextUpdate += UPDATE_FRAMES)
+            for (Voice* v : voices) {
+                Setting s = random_setting(rng);
+                ChannelGains g = channel_gains(volume_attenuation(s.volume), pan_attenuation(s.pan));
+                mixer.set_gain(v, g.left, g.right);
+            }
+        mixer.mix(out.data(), BLOCK);
+    }
+    double used = cpu_seconds() - start;
+    for (Voice* v : voices) mixer.destroy(v);
+    mixer.clear();
+    return used / SECONDS;
+}
+
+// ---- OpenAL Soft ---------------------------------------------------------------
+
+ALint linear_resampler() {
+    ALint count = alGetInteger(AL_NUM_RESAMPLERS_SOFT);
+    for (ALint i = 0; i < count; ++i)
+        if (std::strcmp(alGetStringiSOFT(AL_RESAMPLER_NAME_SOFT, i), "Linear") == 0) return i;
+    return alGetInteger(AL_DEFAULT_RESAMPLER_SOFT);
+}
+
+// The law's gain for the volume; the pan as a direction on the listener's
+// horizontal circle (OpenAL pans by position).
+void al_set(ALuint src, const Setting& s) {
+    alSourcef(src, AL_GAIN, std::pow(10.0f, volume_attenuation(s.volume) / 2000.0f));
+    float x = static_cast<float>(s.pan) / 100.0f;
+    alSource3f(src, AL_POSITION, x, 0.0f, -std::sqrt(1.0f - x * x));
+}
+
+double openal(int n) {
+    ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
+    if (!device) return -1;
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                            ALC_FREQUENCY, Mixer::RATE, ALC_HRTF_SOFT, ALC_FALSE, ALC_OUTPUT_LIMITER_SOFT,
+                            ALC_FALSE, ALC_MONO_SOURCES, n + 16, ALC_STEREO_SOURCES, 0, 0};
+    ALCcontext* context = alcCreateContext(device, attrs);
+    if (!context || !alcMakeContextCurrent(context)) return -1;
+    std::vector<int16_t> pcm = source_pcm();
+    ALuint buffer;
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * 2), SOURCE_RATE);
+    std::vector<ALuint> sources(static_cast<size_t>(n));
+    alGenSources(n, sources.data());
+    ALint resampler = linear_resampler();
+    std::mt19937 rng(7);
+    for (ALuint src : sources) {
+        Setting s = random_setting(rng);
+        alSourcei(src, AL_BUFFER, static_cast<ALint>(buffer));
+        alSourcei(src, AL_LOOPING, AL_TRUE);
+        alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcef(src, AL_ROLLOFF_FACTOR, 0.0f);
+        alSourcei(src, AL_SOURCE_RESAMPLER_SOFT, resampler);
+        alSourcef(src, AL_PITCH, static_cast<float>(s.hz) / SOURCE_RATE);
+        al_set(src, s);
+    }
+    alSourcePlayv(n, sources.data());
+    bool ok = alGetError() == AL_NO_ERROR;
+    std::vector<float> out(2 * BLOCK);
+    const long total = static_cast<long>(SECONDS * Mixer::RATE);
+    long nextUpdate = 0;
+    double start = cpu_seconds();
+    for (long at = 0; at < total; at += BLOCK) {
+        for (; nextUpdate <= at; nextUpdate += UPDATE_FRAMES)
+            for (ALuint src : sources) al_set(src, random_setting(rng));
+        alcRenderSamplesSOFT(device, out.data(), BLOCK);
+    }
+    double used = cpu_seconds() - start;
+    alDeleteSources(n, sources.data());
+    alDeleteBuffers(1, &buffer);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
+    return ok ? used / SECONDS : -1;
+}
+
+// ---- the spawn frame ----------------------------------------------------------
+
+void write_wav(const std::filesystem::path& path, const std::vector<int16_t>& pcm) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    uint32_t bytes = static_cast<uint32_t>(pcm.size() * 2);
+    const uint32_t head[] = {0x46464952, 36 + bytes, 0x45564157, 0x20746d66, 16, 0x00010001, SOURCE_RATE,
+                             SOURCE_RATE * 2, 0x00100002, 0x61746164, bytes};
+    std::fwrite(head, 4, 11, f);
+    std::fwrite(pcm.data(), 2, pcm.size(), f);
+    std::fclose(f);
+}
+
+void spawn_frames() {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("skyrend_bench_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "sounds" / "ships");
+    std::vector<int16_t> pcm = source_pcm();
+    pcm.resize(SOURCE_RATE / 2);
+    std::vector<std::string> files;
+    for (int type = 1; type <= 5; ++type)
+        for (int s = 1; s <= 6; ++s) {
+            std::string name = "sounds/ships/" + std::to_string(type) + "_" + std::to_string(s) + ".wav";
+            write_wav(dir / name, pcm);
+            files.push_back(name);
+        }
+    set_data_root(dir.string());
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound out of the speakers during a benchmark
+    if (!sound_init()) {
+        std::printf("spawn frame: no audio device, skipped\n");
+        return;
+    }
+    std::vector<int> held(6000, 0);
+    for (const std::string& f : files) sound_release_when_finished(sound_load(ANY_ID, f));  // warm the cache
+    std::vector<double> frames, cpu;
+    for (int round = 0; round < 12; ++round) {
+        auto start = std::chrono::steady_clock::now();
+        double cpuStart = cpu_seconds();
+        for (int ship = 0; ship < 1000; ++ship) {
+            int type = (ship + round) % 5;
+            for (int s = 0; s < 6; ++s) {
+                int& h = held[static_cast<size_t>(ship * 6 + s)];
+                if (h) sound_release_when_finished(h);
+                h = sound_load(ANY_ID, files[static_cast<size_t>(type * 6 + s)]);
+            }
+            int engine = held[static_cast<size_t>(ship * 6)];
+            sound_play(engine, SOUND_LOOP);
+            sound_set_volume(engine, 10 + ship % 90);
+            sound_set_pan(engine, ship % 201 - 100);
+        }
+        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        cpu.push_back(1000 * (cpu_seconds() - cpuStart));
+        if (std::getenv("SKYREND_BENCH_VERBOSE")) std::printf("  round %d: %.2f ms wall, %.2f ms CPU\n", round, frames.back(), cpu.back());
+        for (int h : held) sound_stop(h);
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    std::sort(frames.begin(), frames.end());
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("spawn frame, 1000 ships (6000 loads of cached files): worst %.2f ms, median %.2f ms wall;\n"
+                "  game thread CPU worst %.2f ms, median %.2f ms (target < 4 ms)\n",
+                frames.back(), frames[frames.size() / 2], cpu.back(), cpu[cpu.size() / 2]);
+    sound_shutdown();
+    fs::remove_all(dir);
+}
+
+// ---- play to first sample -----------------------------------------------------
+
+// A device thread paced in real time pulls blocks of BLOCK frames; the time
+// from each play to the first frame of it in the output is counted in frames.
+void play_latency() {
+    Mixer mixer;
+    auto samples = std::make_shared<Samples>();
+    samples->channels = 1;
+    samples->rate = Mixer::RATE;
+    samples->pcm16.assign(4800, 16000);
+    samples->frames = 4800;
+    Voice* v = mixer.create_voice(samples);
+    using clock = std::chrono::steady_clock;
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> playedAt{0}, heardAt{0};
+    std::atomic<long> blocksStarted{0}, heardInBlock{0}, heardAtIndex{0};
+    std::thread device([&] {
+        std::vector<float> out(2 * BLOCK);
+        auto next = clock::now();
+        while (!stop) {
+            int64_t blockStart = clock::now().time_since_epoch().count();
+            long block = ++blocksStarted;
+            mixer.mix(out.data(), BLOCK);
+            for (int i = 0; i < BLOCK; ++i)
+                if (out[2 * static_cast<size_t>(i)] != 0 && heardAt == 0) {
+                    heardInBlock = block;
+                    heardAtIndex = i;
+                    heardAt = blockStart + static_cast<int64_t>(i * 1e9 / Mixer::RATE);
+                    break;
+                }
+            next += std::chrono::microseconds(BLOCK * 1000000 / Mixer::RATE);
+            std::this_thread::sleep_until(next);
+        }
+    });
+    std::mt19937 rng(3);
+    std::vector<double> delays;
+    long worstBlocks = 0, worstIndex = 0;
+    for (int i = 0; i < 60; ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 9000));
+        heardAt = 0;
+        playedAt = clock::now().time_since_epoch().count();
+        long before = blocksStarted;
+        mixer.play(v, false, 1, 1, Mixer::RATE);
+        while (heardAt == 0) std::this_thread::yield();
+        worstBlocks = std::max(worstBlocks, heardInBlock - before);
+        worstIndex = std::max(worstIndex, heardAtIndex.load());
+        delays.push_back(static_cast<double>(heardAt - playedAt) * 1e-9 * Mixer::RATE);
+        mixer.stop(v);
+    }
+    stop = true;
+    device.join();
+    mixer.destroy(v);
+    mixer.clear();
+    std::sort(delays.begin(), delays.end());
+    std::printf("sound_play to first sample in the output: median %.0f frames, worst %.0f frames of wall time\n"
+                "  (device buffer %d); it always came in block %ld at most after the call, at frame %ld\n",
+                delays[delays.size() / 2], delays.back(), BLOCK, worstBlocks, worstIndex);
+}
+
+}  // namespace
+
+// With an argument, only that part: mix, spawn or latency.
+int main(int argc, char** argv) {
+    std::string only = argc > 1 ? argv[1] : "";
+    if (only == "spawn") return spawn_frames(), 0;
+    if (only == "latency") return play_latency(), 0;
+    std::printf("Mixing N looping mono 16-bit 44.1 kHz voices at 48 kHz stereo, volume and pan of every voice\n"
+                "changed every 16 ms; CPU seconds per second of audio (one thread):\n");
+    std::printf("%6s %14s %20s %8s\n", "N", "ours (cubic)", "OpenAL Soft (linear)", "ratio");
+    for (int n : {16, 256, 1000, 3000}) {
+        double a = ours(n), b = openal(n);
+        if (b < 0) std::printf("%6d %14.4f %20s\n", n, a, "unavailable");
+        else std::printf("%6d %14.4f %20.4f %8.2f\n", n, a, b, a / b);
+    }
+    if (only == "mix") return 0;
+    spawn_frames();
+    play_latency();
+    return 0;
+}
