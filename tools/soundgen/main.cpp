@@ -19,7 +19,7 @@ namespace {
 enum class Level { Peak, Rms };
 
 struct Entry {
-    const char* path;
+    std::string path;
     std::function<Sound()> make;
     Level how;
     double db;   // Peak: the peak in dBFS; Rms: the RMS in dBFS
@@ -32,8 +32,10 @@ constexpr double MUSIC_RMS_DB = -19.0;
 constexpr double SHIP_LOOP_RMS_DB = -18.0;
 constexpr double LIMIT_KNEE = 0.60, LIMIT_CEILING = 0.86;   // 0.86 is -1.3 dBFS
 
-std::vector<Entry> table() {
-    std::vector<Entry> t = {
+// Cues sit well above the music, which the game plays at volume 10 to 20
+// (-20 to -14 dB); the ambience is a quiet bed under the ships.
+std::vector<Entry> cue_entries() {
+    return {
         {"sounds/misc/logo1.wav", make_logo1, Level::Peak, -1.5},
         {"sounds/misc/logo2.wav", make_logo2, Level::Peak, -1.5},
         {"sounds/misc/speakertest.wav", make_speaker_test, Level::Peak, -3.0},
@@ -54,35 +56,23 @@ std::vector<Entry> table() {
         {"sounds/ships/5/laser.wav", make_enemy_laser, Level::Peak, -3.0},
         {"sounds/ships/5/laserhit.wav", make_laser_hit, Level::Peak, -1.5},
     };
+}
+
+std::vector<Entry> table() {
+    std::vector<Entry> t = cue_entries();
     // Lasers rise in loudness as well as in weight: level 1 is 8 dB under level 5.
-    for (int l = 1; l <= 5; ++l) {
-        static const char* names[6] = {"", "sounds/laser/laser1.wav", "sounds/laser/laser2.wav",
-                                       "sounds/laser/laser3.wav", "sounds/laser/laser4.wav",
-                                       "sounds/laser/laser5.wav"};
-        t.push_back({names[l], [l] { return make_laser(l); }, Level::Rms, -24.0 + 2.0 * l});
-    }
-    static std::vector<std::string> shipPaths;
+    for (int l = 1; l <= 5; ++l)
+        t.push_back({"sounds/laser/laser" + std::to_string(l) + ".wav", [l] { return make_laser(l); }, Level::Rms,
+                     -24.0 + 2.0 * l});
     for (int ty = 1; ty <= 5; ++ty) {
         const std::string dir = "sounds/ships/" + std::to_string(ty) + "/";
-        shipPaths.push_back(dir + "loop.wav");
-        shipPaths.push_back(dir + "land.wav");
-        shipPaths.push_back(dir + "destroy.wav");
-        shipPaths.push_back(dir + "hit.wav");
+        t.push_back({dir + "loop.wav", [ty] { return make_ship_loop(ty); }, Level::Rms, SHIP_LOOP_RMS_DB});
+        t.push_back({dir + "land.wav", [ty] { return make_ship_land(ty); }, Level::Peak, -3.0});
+        t.push_back({dir + "destroy.wav", [ty] { return make_ship_destroy(ty); }, Level::Peak, -1.5});
+        t.push_back({dir + "hit.wav", [ty] { return make_ship_hit(ty); }, Level::Peak, -4.0});
     }
-    for (int ty = 1; ty <= 5; ++ty) {
-        const size_t b = static_cast<size_t>(ty - 1) * 4;
-        t.push_back({shipPaths[b].c_str(), [ty] { return make_ship_loop(ty); }, Level::Rms, SHIP_LOOP_RMS_DB});
-        t.push_back({shipPaths[b + 1].c_str(), [ty] { return make_ship_land(ty); }, Level::Peak, -3.0});
-        t.push_back({shipPaths[b + 2].c_str(), [ty] { return make_ship_destroy(ty); }, Level::Peak, -1.5});
-        t.push_back({shipPaths[b + 3].c_str(), [ty] { return make_ship_hit(ty); }, Level::Peak, -4.0});
-    }
-    static const char* music[] = {"menu", "s2", "s1", "s5", "s6", "s3", "s4", "gameover", "game1", "game"};
-    static std::vector<std::string> musicPaths;
-    for (const char* m : music) musicPaths.push_back(std::string("sounds/music/") + m + ".wav");
-    for (size_t i = 0; i < musicPaths.size(); ++i) {
-        const char* m = music[i];
-        t.push_back({musicPaths[i].c_str(), [m] { return make_music(m); }, Level::Rms, MUSIC_RMS_DB});
-    }
+    for (const char* m : {"menu", "s2", "s1", "s5", "s6", "s3", "s4", "gameover", "game1", "game"})
+        t.push_back({std::string("sounds/music/") + m + ".wav", [m] { return make_music(m); }, Level::Rms, MUSIC_RMS_DB});
     return t;
 }
 
@@ -100,20 +90,11 @@ void set_level(Sound& s, const Entry& e) {
 
 double to_db(double v) { return v > 0.0 ? 20.0 * std::log10(v) : -999.0; }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: soundgen OUTDIR [--report]\n");
-        return 2;
-    }
-    const std::string out = argv[1];
-    const bool report = argc > 2 && std::strcmp(argv[2], "--report") == 0;
-    const std::vector<Entry> t = table();
-    std::vector<Sound> made(t.size());
-    std::vector<double> seconds(t.size());   // time taken, for the report only
-    // Two workers: each file is independent, and every file's bytes depend
-    // only on its own maker.
+// Two workers: each file is independent, and every file's bytes depend only
+// on its own maker, so the order of work changes nothing.
+void make_all(const std::vector<Entry>& t, std::vector<Sound>& made, std::vector<double>& seconds) {
+    made.assign(t.size(), Sound{});
+    seconds.assign(t.size(), 0.0);   // time taken, for the report only
     auto work = [&](size_t first) {
         for (size_t i = first; i < t.size(); i += 2) {
             const auto start = std::chrono::steady_clock::now();
@@ -125,19 +106,36 @@ int main(int argc, char** argv) {
     std::thread other(work, 1);
     work(0);
     other.join();
+}
+
+void report_line(const Entry& e, const Sound& s, double took) {
+    std::printf("%-34s %5d Hz %d ch %7.3f s  peak %6.2f dBFS  rms %6.2f dBFS  (%.2f s to make)\n", e.path.c_str(),
+                s.rate, s.channels, double(s.data.size()) / s.channels / s.rate, to_db(peak_of(s.data)),
+                to_db(rms_of(s.data)), took);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: soundgen OUTDIR [--report]\n");
+        return 2;
+    }
+    const std::string out = argv[1];
+    const bool report = argc > 2 && std::strcmp(argv[2], "--report") == 0;
+    const std::vector<Entry> t = table();
+    std::vector<Sound> made;
+    std::vector<double> seconds;
+    make_all(t, made, seconds);
     int failures = 0;
     size_t bytes = 0;
     for (size_t i = 0; i < t.size(); ++i) {
-        const Sound& s = made[i];
-        if (!write_wav(out + "/" + t[i].path, s)) {
-            std::fprintf(stderr, "soundgen: cannot write %s/%s\n", out.c_str(), t[i].path);
+        if (!write_wav(out + "/" + t[i].path, made[i])) {
+            std::fprintf(stderr, "soundgen: cannot write %s/%s\n", out.c_str(), t[i].path.c_str());
             ++failures;
         }
-        bytes += 44 + s.data.size() * 2;
-        if (report)
-            std::printf("%-34s %5d Hz %d ch %7.3f s  peak %6.2f dBFS  rms %6.2f dBFS  (%.2f s to make)\n",
-                        t[i].path, s.rate, s.channels, double(s.data.size()) / s.channels / s.rate,
-                        to_db(peak_of(s.data)), to_db(rms_of(s.data)), seconds[i]);
+        bytes += 44 + made[i].data.size() * 2;
+        if (report) report_line(t[i], made[i], seconds[i]);
     }
     std::printf("soundgen: %zu files, %.1f MB in %s\n", t.size(), bytes / 1e6, out.c_str());
     return failures ? 1 : 0;

@@ -74,49 +74,67 @@ std::vector<MelodyNote> compose_phrase(const Track& t, uint64_t seed, bool caden
             out.push_back({bar, e.step, e.len, degree_midi(t, deg)});
         }
     }
-    if (cadence && !out.empty()) out.back().midi = degree_midi(t, out.back().midi > degree_midi(t, 3) ? 7 : 0);
+    if (cadence && !out.empty()) {   // home: the root nearest the last note
+        const int last = out.back().midi;
+        out.back().midi = last - degree_midi(t, 0) < degree_midi(t, 7) - last ? degree_midi(t, 0) : degree_midi(t, 7);
+    }
     return out;
 }
 
+// Mixes the notes of one bar into the loop; `at` is the bar's first step.
+struct BarWriter {
+    const Track& t;
+    Buf& loop;
+    long stepSamples;
+    double stepSec;
+    int bar;
+    uint64_t seed;
+
+    void put(const Buf& b, int step, double gain) {
+        mix_into(loop, b, (static_cast<long>(bar) * 16 + step) * stepSamples, gain, true);
+    }
+    void note(const Part& p, double midi, int step, double lenSteps, uint64_t salt) {
+        put(play_note(p.inst, midi, lenSteps * stepSec, t.rate, seed + salt), step, p.level);
+    }
+    void chords(const std::vector<int>& chord) {
+        for (const Event& e : events(t.pad.steps))
+            for (size_t k = 0; k < chord.size(); ++k) note(t.pad, t.root + 12 * t.pad.octave + chord[k], e.step, e.len, k);
+        for (const Event& e : events(t.bass.steps)) {
+            const int tone = e.what == 'o' ? chord[0] + 12 : chord[static_cast<size_t>(e.what - '1') % chord.size()];
+            note(t.bass, t.root + 12 * t.bass.octave + tone, e.step, e.len * 0.9, 0);
+        }
+        for (const Event& e : events(t.arp.steps))
+            note(t.arp, t.root + 12 * t.arp.octave + chord_tone(chord, e.what - '0'), e.step, e.len * 0.8, 0);
+    }
+    void melody(const std::vector<MelodyNote>& phrase) {
+        for (const MelodyNote& m : phrase)
+            if (m.bar == bar % 4) note(t.lead, m.midi, m.step, m.len * 0.95, 0);
+    }
+    void drums() {
+        for (const DrumPart& d : t.drums)
+            for (const Event& e : events(d.steps))
+                put(play_drum(d.drum, t.rate, seed + e.step * 31 + static_cast<uint64_t>(d.drum)), e.step,
+                    d.level * (e.what == 'o' ? 0.5 : 1.0));
+    }
+};
+
 }  // namespace
 
+// Phrases run A A B A over each sixteen bars; the B phrase ends on the root.
 Buf render_track(const Track& t) {
     const long stepSamples = static_cast<long>(t.rate * 60.0 / t.bpm / 4.0 + 0.5);
-    const double stepSec = double(stepSamples) / t.rate;
     Buf loop(static_cast<size_t>(t.bars) * 16 * stepSamples, 0.0f);
     const uint64_t seed = name_seed(t.name);
-    auto put = [&](const Buf& b, int bar, int step, double gain) {
-        mix_into(loop, b, (static_cast<long>(bar) * 16 + step) * stepSamples, gain, true);
-    };
     std::vector<MelodyNote> phraseA, phraseB;
     if (t.lead.inst != Inst::None) {
         phraseA = compose_phrase(t, seed + 1, false);
         phraseB = compose_phrase(t, seed + 2, true);
     }
     for (int bar = 0; bar < t.bars; ++bar) {
-        const std::vector<int>& chord = t.chords[static_cast<size_t>(bar) % t.chords.size()];
-        const uint64_t bs = seed + 7919u * static_cast<uint64_t>(bar);
-        for (const Event& e : events(t.pad.steps))
-            for (size_t k = 0; k < chord.size(); ++k)
-                put(play_note(t.pad.inst, t.root + 12 * t.pad.octave + chord[k], e.len * stepSec, t.rate, bs + k),
-                    bar, e.step, t.pad.level);
-        for (const Event& e : events(t.bass.steps)) {
-            const int tone = e.what == 'o' ? chord[0] + 12 : chord[static_cast<size_t>(e.what - '1') % chord.size()];
-            put(play_note(t.bass.inst, t.root + 12 * t.bass.octave + tone, e.len * stepSec * 0.9, t.rate, bs), bar,
-                e.step, t.bass.level);
-        }
-        for (const Event& e : events(t.arp.steps))
-            put(play_note(t.arp.inst, t.root + 12 * t.arp.octave + chord_tone(chord, e.what - '0'),
-                          e.len * stepSec * 0.8, t.rate, bs),
-                bar, e.step, t.arp.level);
-        const std::vector<MelodyNote>& ph = (bar / 4) % 4 == 2 ? phraseB : phraseA;
-        for (const MelodyNote& m : ph)
-            if (m.bar == bar % 4)
-                put(play_note(t.lead.inst, m.midi, m.len * stepSec * 0.95, t.rate, bs), bar, m.step, t.lead.level);
-        for (const DrumPart& d : t.drums)
-            for (const Event& e : events(d.steps))
-                put(play_drum(d.drum, t.rate, bs + e.step * 31 + static_cast<uint64_t>(d.drum)), bar, e.step,
-                    d.level * (e.what == 'o' ? 0.5 : 1.0));
+        BarWriter w{t, loop, stepSamples, double(stepSamples) / t.rate, bar, seed + 7919u * static_cast<uint64_t>(bar)};
+        w.chords(t.chords[static_cast<size_t>(bar) % t.chords.size()]);
+        w.melody((bar / 4) % 4 == 2 ? phraseB : phraseA);
+        w.drums();
     }
     if (t.reverbMix > 0.0) reverb(loop, t.rate, t.reverbMix, 1.0, true);
     return loop;
