@@ -59,9 +59,18 @@ echo "X server $DISPLAY with openbox"
 # No sound device is needed to test the window.
 export SDL_AUDIODRIVER=dummy
 
-# Waits for a window titled $1 and prints its id.
+# Waits up to 60 s for a window titled exactly $1 and prints its id (decimal).
+# The window manager's list is asked: xdotool's own search can miss a window
+# while the tree changes under it.
 window_of() {
-    timeout 15 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
+    local i id
+    for ((i = 0; i < 600; i++)); do
+        id=$(timeout 5 wmctrl -l 2>/dev/null | awk -v t="$1" '{
+            s = $0; sub(/^[^ ]+ +[^ ]+ +[^ ]+ /, "", s); if (s == t) { print $1; exit } }')
+        [ -n "$id" ] && { echo $((id)); return 0; }
+        sleep 0.1
+    done
+    return 1
 }
 
 # ---- no display -------------------------------------------------------------
@@ -86,10 +95,14 @@ wait_for 15 grep -qx ready "$WORK/probe.log" || die "keyprobe did not start: $(c
 WID=$(window_of "$TITLE")
 [ -n "$WID" ] || die "keyprobe's window did not appear"
 
-# Full screen, and it took the keyboard focus by itself.
+# Full screen, and it took the keyboard focus by itself (keys arrive).
 geometry=$(timeout 5 xdotool getwindowgeometry "$WID" | sed -n 's/ *Geometry: //p')
 [ "$geometry" = "1024x768" ] || fail "the window is $geometry, not the full 1024x768 screen"
 wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = '$WID' ]" || fail "the window did not take the keyboard focus"
+wait_for 10 grep -qx focus "$WORK/probe.log" || fail "keyprobe never got a keyboard snapshot"
+
+# The probe printed line $1 after its first $2 lines.
+seen_since() { tail -n +"$(($2 + 1))" "$WORK/probe.log" | grep -qx "$1"; }
 
 # Holds keysym $1, checks that exactly "down $2" appears among the down lines,
 # lets go, and checks "up $2" and "released $2".
@@ -97,11 +110,11 @@ check_key() {
     local keysym=$1 code=$2 before news
     before=$(wc -l <"$WORK/probe.log")
     timeout 5 xdotool keydown "$keysym"
-    wait_for 3 grep -qx "down $code" <(tail -n +"$((before + 1))" "$WORK/probe.log") ||
+    wait_for 10 seen_since "down $code" "$before" ||
         fail "$keysym held: no \"down $code\""
     sleep 0.2  # held over several snapshots
     timeout 5 xdotool keyup "$keysym"
-    wait_for 3 grep -qx "released $code" <(tail -n +"$((before + 1))" "$WORK/probe.log") ||
+    wait_for 10 seen_since "released $code" "$before" ||
         fail "$keysym let go: no \"released $code\""
     news=$(tail -n +"$((before + 1))" "$WORK/probe.log")
     grep -qx "up $code" <<<"$news" || fail "$keysym let go: no \"up $code\""
@@ -139,7 +152,7 @@ sleep 0.2
 timeout 5 xdotool keyup Control_L
 sleep 0.2
 timeout 5 xdotool keyup Left
-wait_for 3 grep -qx "released 0xCB" <(tail -n +"$((before + 1))" "$WORK/probe.log") || fail "Left with Control: no release of Left"
+wait_for 10 seen_since "released 0xCB" "$before" || fail "Left with Control: no release of Left"
 seq=$(tail -n +"$((before + 1))" "$WORK/probe.log" | grep -E '^(down|up) ' | tr '\n' ,)
 [ "$seq" = "down 0xCB,down 0x1D,up 0x1D,up 0xCB," ] || fail "Left with Control came as $seq"
 
@@ -174,6 +187,7 @@ WID=$(window_of "$TITLE")
 timeout 5 wmctrl -c "$TITLE"
 sleep 1
 timeout 5 xdotool windowactivate --sync "$WID" 2>/dev/null
+wait_for 10 grep -qx focus "$WORK/probe.log" || fail "keyprobe never got a keyboard snapshot after the close request"
 check_key $CONTROL_R 0x9D
 check_close_and_term "$PROBE_PID" "$TITLE"
 
@@ -182,7 +196,11 @@ cd "${SKYREND_DATA:-$WORK}/.." 2>/dev/null || cd "$WORK"
 "$GAME" >"$WORK/game.log" 2>&1 &
 GAME_PID=$!
 PIDS+=("$GAME_PID")
-if [ -n "$(window_of Skyrend)" ]; then
+GAME_WID=$(window_of Skyrend)
+if [ -n "$GAME_WID" ]; then
+    geometry=$(timeout 5 xdotool getwindowgeometry "$GAME_WID" | sed -n 's/ *Geometry: //p')
+    [ "$geometry" = "1024x768" ] || fail "skyrend's window is $geometry, not the full 1024x768 screen"
+    wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = '$GAME_WID' ]" || fail "skyrend's window did not take the keyboard focus"
     check_close_and_term "$GAME_PID" Skyrend
 else
     fail "skyrend's window did not appear: $(head -c 2000 "$WORK/game.log")"

@@ -1,7 +1,8 @@
 // keyprobe: opens the game's window on the real desktop and reports, one line
 // each, flushed, when a watched key goes down ("down 0x1D"), comes up
 // ("up 0x1D") or is reported released by the latch ("released 0x1D"), as the
-// game's loops would see it.
+// game's loops would see it; and when snapshots start or stop arriving
+// ("focus", "nofocus": the window gained or lost the keyboard).
 //   keyprobe [SECONDS] [TITLE]    SECONDS 0 or absent: run until killed
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@ constexpr int WATCHED[] = {
     key::R,      key::S,      key::H,     key::L,        key::KP_ENTER, 0x48, 0x4B, 0x4D, 0x50,
 };
 bool held[256];
+bool focused = false;
 
 void report(const char* what, int code) {
     std::printf("%s 0x%02X\n", what, code);
@@ -25,7 +27,12 @@ void report(const char* what, int code) {
 
 // One pass: the held state of every watched key, then its release latch.
 void probe() {
-    keyboard_examine();
+    bool gotSnapshot = keyboard_examine() != 0;
+    if (gotSnapshot != focused) {
+        std::printf("%s\n", gotSnapshot ? "focus" : "nofocus");
+        std::fflush(stdout);
+    }
+    focused = gotSnapshot;
     for (int code : WATCHED) {
         bool down = key_pushed(code) != 0;
         if (down != held[code]) report(down ? "down" : "up", code);
