@@ -142,6 +142,15 @@ check_key r 0x13
 check_key KP_Enter 0x9C
 check_key KP_Up 0x48
 check_key KP_Left 0x4B
+check_key KP_Right 0x4D
+check_key KP_Down 0x50
+check_key Home 0xC7
+check_key End 0xCF
+check_key Insert 0xD2
+check_key Delete 0xD3
+check_key F1 0x3B
+check_key Shift_L 0x2A
+check_key 62 0x36  # the right Shift, by keycode like the right Control
 
 # Two keys at once: Left held while Control is tapped.
 before=$(wc -l <"$WORK/probe.log")

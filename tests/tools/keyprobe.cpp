@@ -15,7 +15,10 @@ namespace {
 constexpr int WATCHED[] = {
     key::ESCAPE, key::RETURN, key::SPACE, key::LCONTROL, key::RCONTROL, key::LEFT,
     key::RIGHT,  key::UP,     key::DOWN,  key::PAGEUP,   key::PAGEDOWN, key::F12,
-    key::R,      key::S,      key::H,     key::L,        key::KP_ENTER, 0x48, 0x4B, 0x4D, 0x50,
+    key::R,      key::S,      key::H,     key::L,        key::KP_ENTER,
+    0x48, 0x4B, 0x4D, 0x50,  // the keypad's arrows
+    0xC7, 0xCF, 0xD2, 0xD3,  // Home, End, Insert, Delete
+    0x3B, 0x2A, 0x36,        // F1, left and right Shift
 };
 bool held[256];
 bool focused = false;
