@@ -14,6 +14,7 @@
 #include "runtime/keyboard.h"
 #include "runtime/paths.h"
 #include "runtime/sound.h"
+#include "runtime/sound_inspect.h"
 #include "runtime/speech.h"
 
 namespace fs = std::filesystem;
@@ -338,6 +339,14 @@ TEST_F(StoryReader, ReleasesTheMusicItReplaces) {
     EXPECT_NE(game.screenMusic, first);
     EXPECT_EQ(sound_set_volume(first, 50), 0);  // released: the handle names nothing
     EXPECT_NE(sound_set_volume(game.screenMusic, 50), 0);
+}
+
+TEST_F(StoryReader, HoldsNoMoreSoundsAfterManyStories) {
+    readAndLeave("One.");
+    readAndLeave("Two.");
+    const int voices = sound_live_voices();
+    for (int i = 0; i < 40; ++i) readAndLeave("Again.");
+    EXPECT_EQ(sound_live_voices(), voices);
 }
 
 }  // namespace
