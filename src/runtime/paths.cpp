@@ -131,7 +131,8 @@ bool holdsGameData(const std::string& dir) {
 std::string workingDirectory() {
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
-    return ec || cwd.empty() ? std::string(".") : cwd.string();
+    if (ec || cwd.empty()) cwd = ".";
+    return cwd.string();
 }
 
 std::string chooseRoot() {
