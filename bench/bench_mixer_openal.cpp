@@ -192,7 +192,8 @@ void spawn_frames() {
     std::vector<int> held(6000, 0);
     for (const std::string& f : files) sound_release_when_finished(sound_load(ANY_ID, f));  // warm the cache
     std::vector<double> frames, cpu;
-    for (int round = 0; round < 12; ++round) {
+    const int rounds = std::getenv("SKYREND_BENCH_ROUNDS") ? std::atoi(std::getenv("SKYREND_BENCH_ROUNDS")) : 12;
+    for (int round = 0; round < rounds; ++round) {
         auto start = std::chrono::steady_clock::now();
         double cpuStart = cpu_seconds();
         for (int ship = 0; ship < 1000; ++ship) {

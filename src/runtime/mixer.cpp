@@ -22,15 +22,44 @@ Mixer::Mixer() : scratch(2 * CHUNK + 8) {
     for (auto& s : streams) s = std::make_unique<MixerStream>();
 }
 
-Mixer::~Mixer() { clear(); }
+Mixer::~Mixer() {
+    clear();
+    for (Voice* v : spare) delete v;
+}
 
 // ---- game thread -------------------------------------------------------------
 
+// Voices are recycled on the game thread: a wave of ship spawns then costs no
+// allocation and touches no fresh memory.
 Voice* Mixer::create_voice(std::shared_ptr<const Samples> samples) {
-    auto* v = new Voice;
+    Voice* v;
+    if (spare.empty()) {
+        v = new Voice;
+    } else {
+        v = spare.back();
+        spare.pop_back();
+    }
     v->samples = std::move(samples);
     ++liveVoices;
     return v;
+}
+
+void Mixer::recycle(Voice* v) {
+    --liveVoices;
+    v->samples.reset();
+    v->playSerial = 0;
+    v->handedOver = v->commandedPlaying = false;
+    v->endedSerial.store(0, std::memory_order_relaxed);
+    v->serial = 0;
+    v->pos = v->step = 0;
+    v->rampLeft = 0;
+    v->playing = v->loop = v->releaseWhenDone = false;
+    v->prev = v->next = v->retireNext = nullptr;
+    spare.push_back(v);
+}
+
+void Mixer::reserve_voices(size_t n) {
+    while (spare.size() < n) spare.push_back(new Voice);
 }
 
 void Mixer::send(const Command& c) {
@@ -63,8 +92,7 @@ void Mixer::set_rate(Voice* v, int rate) { send({Op::Rate, false, v, {0, 0}, mix
 
 void Mixer::destroy(Voice* v) {
     if (!v->handedOver) {
-        delete v;
-        --liveVoices;
+        recycle(v);
         return;
     }
     send({Op::Destroy, false, v, {0, 0}, 0});
@@ -87,8 +115,7 @@ void Mixer::collect() {
     Voice* v = retired.exchange(nullptr, std::memory_order_acquire);
     while (v) {
         Voice* next = v->retireNext;
-        delete v;
-        --liveVoices;
+        recycle(v);
         v = next;
     }
 }

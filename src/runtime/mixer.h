@@ -62,7 +62,8 @@ public:
     void destroy(Voice* v);             // silence now and delete (later, if the mixer holds it)
     void release_when_done(Voice* v);   // delete once it has played out
     bool is_playing(const Voice* v) const;
-    void collect();                     // delete the voices the mixer has let go
+    void collect();                     // recycle the voices the mixer has let go
+    void reserve_voices(size_t n);      // have this many ready before a rush of loads
     // With no audio thread running: apply the commands and free every voice.
     void clear();
     int live_voices() const { return liveVoices; }
@@ -95,6 +96,7 @@ private:
     void retire(Voice* v);
     void render_voice(Voice* v, float* out, int frames);
     void finish_voice(Voice* v);
+    void recycle(Voice* v);
     MixerStream* stream(int id);
 
     std::mutex queueLock;                 // guards `queued` only, held for a push or a swap
@@ -102,7 +104,8 @@ private:
     std::vector<Command> applying;        // swapped in by mix(), keeps its capacity
     Voice* playingHead = nullptr;         // audio thread
     std::atomic<Voice*> retired{nullptr}; // audio thread pushes, game thread takes all
-    int liveVoices = 0;                   // game thread: created and not yet deleted
+    int liveVoices = 0;                   // game thread: created and not yet recycled
+    std::vector<Voice*> spare;            // game thread: recycled voices
     std::unique_ptr<MixerStream> streams[MAX_STREAMS];
     std::vector<float> scratch;           // resampled source of one voice, one chunk
 };

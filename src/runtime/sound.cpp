@@ -51,6 +51,22 @@ std::atomic<int> device{NotTried};
 std::vector<HandleSlot> handles;
 std::deque<uint32_t> freeSlots;
 std::vector<Sound*> numbered;
+std::vector<Sound*> spareSounds;  // recycled records: a spawn wave allocates nothing
+// Ready at start-up for a full field of ships (1000 ships x 6 sounds, and
+// the ones still playing out), so the first wave touches no fresh memory.
+constexpr size_t READY_SOUNDS = 8192;
+
+Sound* take_sound() {
+    if (spareSounds.empty()) return new Sound;
+    Sound* s = spareSounds.back();
+    spareSounds.pop_back();
+    return s;
+}
+
+void give_back(Sound* s) {
+    *s = Sound{};
+    spareSounds.push_back(s);
+}
 
 Mixer& mixer() {
     // Made on first use and never destroyed: the speech thread may open its
@@ -99,7 +115,7 @@ void forget(int value) {
 
 void destroy(Sound* s) {
     mixer().destroy(s->voice);
-    delete s;
+    give_back(s);
 }
 
 void send_gains(Sound* s) {
@@ -116,7 +132,7 @@ Sound* build(const std::string& path) {
     if (device.load() != Open) return nullptr;
     auto samples = sample_cache_get(path);
     if (!samples) return nullptr;
-    auto* s = new Sound;
+    Sound* s = take_sound();
     s->frequency = samples->rate;
     s->voice = mixer().create_voice(std::move(samples));
     return s;
@@ -151,6 +167,9 @@ int sound_init() {
     attenuation_table();
     if (device.load() == Open) return 1;
     if (numbered.empty()) numbered.assign(FIRST_NUMBERED_SLOTS, nullptr);
+    handles.reserve(READY_SOUNDS);
+    while (spareSounds.size() < READY_SOUNDS) spareSounds.push_back(new Sound);
+    mixer().reserve_voices(READY_SOUNDS);
     if (!plat::audio_open(Mixer::RATE, DEVICE_FRAMES, audio_callback, &mixer())) {
         static bool told = false;
         if (!told)
@@ -232,7 +251,7 @@ int sound_release_when_finished(int handle) {
     if (!s) return 0;
     forget(handle);
     mixer().release_when_done(s->voice);
-    delete s;
+    give_back(s);
     return 1;
 }
 
