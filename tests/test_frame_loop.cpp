@@ -221,7 +221,7 @@ TEST_F(FrameLoop, DeathEndsTheLoop) {
     EXPECT_GE(indexOf(speak("You died, killing 1 Ships.")), 0);
 }
 
-TEST_F(FrameLoop, FramesCountFromOneInEachGameAndLastSeventeenMilliseconds) {
+TEST_F(FrameLoop, FramesCountFromOneInEachGameAndLastEighteenVirtualMilliseconds) {
     for (int gameNo = 0; gameNo < 2; ++gameNo) {
         bringUp();
         gameInPlay();
