@@ -59,8 +59,18 @@ inline std::string dataPath(std::string gamePath) {
     return gamePath;
 }
 
+// Removes the data tree when the test program ends.
+struct TreeRemover {
+    std::filesystem::path root;
+    ~TreeRemover() {
+        std::error_code ignored;
+        if (!root.empty()) std::filesystem::remove_all(root, ignored);
+    }
+};
+
 // Every file of the game's sound list, 2205 frames (100 ms) each.
 inline const std::string& dataTree() {
+    static TreeRemover remover;
     static const std::string dir = [] {
         namespace fs = std::filesystem;
         fs::path root = fs::temp_directory_path() / ("skyrend-game-test-" + std::to_string(getpid()));
@@ -76,6 +86,7 @@ inline const std::string& dataTree() {
         for (const char* p : files) writeWav(root / dataPath(p), 2205);
         for (const char* name : asset::MUSIC_NAMES)
             writeWav(root / dataPath(std::string(asset::MUSIC_FOLDER) + name + ".wav"), 2205);
+        remover.root = root;
         return root.string();
     }();
     return dir;
