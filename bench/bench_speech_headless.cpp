@@ -2,6 +2,7 @@
 // thread of our own pulls the mixer one device buffer at a time on the wall
 // clock (CI has no sound card), and each sample counts as heard when its
 // block is mixed plus its place in the block. Printed, medians of 100 tries:
+//   speak -> first samples in the stream (the synthesis alone, for reference)
 //   speak -> first synthesised sample in the mixer output (target: one buffer)
 //   speak -> audible onset above -40 dBFS                  (target: < 30 ms)
 //   stop  -> silence, the last sample above -40 dBFS       (target: one buffer)
@@ -120,7 +121,8 @@ void print(const char* what, const std::vector<double>& v, const char* target) {
 }
 
 // speak -> first sample and -> onset, for one short game text.
-void measure_start(Device& dev, std::vector<double>& first, std::vector<double>& onset) {
+void measure_start(Device& dev, std::vector<double>& queued, std::vector<double>& first,
+                   std::vector<double>& onset) {
     speech_stop();
     // A game key comes at any moment of the device's cycle, not in step with it.
     int jitterUs = std::rand() % static_cast<int>(1000 * dev.buffer_ms());
@@ -128,7 +130,11 @@ void measure_start(Device& dev, std::vector<double>& first, std::vector<double>&
     dev.arm();
     int64_t t0 = now_ns();
     speech_speak("Ships killed: 12");
+    while (stream_frames_waiting() == 0 && dev.first() < 0 && now_ns() < t0 + 100000000) {
+    }
+    int64_t inStream = now_ns();
     if (!wait_for(t0 + 500000000, [&] { return dev.onset() >= 0; })) return;
+    queued.push_back((inStream - t0) / 1e6);
     first.push_back((dev.first() - t0) / 1e6);
     onset.push_back((dev.onset() - t0) / 1e6);
 }
@@ -141,10 +147,10 @@ void measure_stop(Device& dev, std::vector<double>& stop) {
     int64_t t0 = now_ns();
     speech_speak("The fifth ship type fires back, so keep moving while you charge the laser.");
     if (!wait_for(t0 + 500000000, [&] { return dev.onset() >= 0; })) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(150 + std::rand() % 40));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60 + std::rand() % 40));
     int64_t stopAt = now_ns();
     speech_stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(4 * static_cast<int>(dev.buffer_ms())));
     stop.push_back(std::max<int64_t>(0, dev.last_audible() - stopAt) / 1e6);
 }
 
@@ -166,8 +172,8 @@ int main() {
     speech_speak("Warm up.");  // the first text opens the stream and loads the voice's data
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 
-    std::vector<double> first, onset, stop;
-    for (int i = 0; i < TRIES; ++i) measure_start(dev, first, onset);
+    std::vector<double> queued, first, onset, stop;
+    for (int i = 0; i < TRIES; ++i) measure_start(dev, queued, first, onset);
     for (int i = 0; i < TRIES; ++i) measure_stop(dev, stop);
     dev.finish();
     speech_shutdown();
@@ -177,6 +183,7 @@ int main() {
                 frames, dev.buffer_ms(), RATE);
     char oneBuffer[32];
     std::snprintf(oneBuffer, sizeof oneBuffer, "<= %.2f ms", dev.buffer_ms());
+    print("speech_speak -> first samples in the stream", queued, "(synthesis only)");
     print("speech_speak -> first sample in the output", first, oneBuffer);
     print("speech_speak -> onset above -40 dBFS", onset, "< 30 ms");
     print("speech_stop -> silence (below -40 dBFS)", stop, oneBuffer);
