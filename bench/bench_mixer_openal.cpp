@@ -139,6 +139,16 @@ double openal(int n) {
     }
     alSourcePlayv(n, sources.data());
     bool ok = alGetError() == AL_NO_ERROR;
+    int playing = 0;
+    for (ALuint src : sources) {
+        ALint state = 0;
+        alGetSourcei(src, AL_SOURCE_STATE, &state);
+        playing += state == AL_PLAYING;
+    }
+    if (playing != n) std::printf("OpenAL Soft plays only %d of %d sources\n", playing, n);
+    static bool told = false;
+    if (!told) std::printf("OpenAL Soft resampler: %s\n", alGetStringiSOFT(AL_RESAMPLER_NAME_SOFT, resampler));
+    told = true;
     std::vector<float> out(2 * BLOCK);
     const long total = static_cast<long>(SECONDS * Mixer::RATE);
     long nextUpdate = 0;
