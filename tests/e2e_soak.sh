@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# A long run: skyrend-sim's built-in player plays game after game for ten
+# hours of virtual time, each game jumping to the endless phase with F12
+# (SKYREND_AUTOPLAY_F12=1), with no trace and no frame lines, as a player's
+# session would run. It must not crash, and its resident memory must stay
+# flat: less than 10 MB of growth after the first virtual hour.
+#
+# The virtual clock is not visible from outside without a trace, so the first
+# virtual hour is taken as the first tenth of the run's wall time (the
+# simulator runs at a steady pace). SOAK_HOURS shortens or lengthens the run.
+set -uo pipefail
+
+SIM=${SKYREND_SIM:?SKYREND_SIM is not set}
+DATA=${SKYREND_DATA:?SKYREND_DATA is not set}
+HOURS=${SOAK_HOURS:-10}
+LIMIT_S=${SOAK_WALL_LIMIT:-840}       # wall seconds before the run counts as hung
+[ -x "$SIM" ] || { echo "FAIL: no skyrend-sim at $SIM"; exit 1; }
+WORK=$(mktemp -d)
+SIM_PID=
+cleanup() {
+    [ -n "$SIM_PID" ] && kill -KILL "$SIM_PID" 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+until_ms=$((HOURS * 3600000))
+start=$(date +%s.%N)
+SKYREND_AUTOPLAY_F12=1 "$SIM" --data "$DATA" --seed 11 --autoplay --games 1000000 \
+    --until "$until_ms" >"$WORK/out" 2>"$WORK/err" &
+SIM_PID=$!
+
+# Wall seconds since the start, and VmRSS in kB, every half second.
+while kill -0 "$SIM_PID" 2>/dev/null; do
+    rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$SIM_PID/status" 2>/dev/null)
+    now=$(date +%s.%N)
+    [ -n "$rss" ] && echo "$(echo "$now - $start" | bc) $rss" >>"$WORK/rss"
+    if [ "$(echo "$now - $start > $LIMIT_S" | bc)" -eq 1 ]; then
+        fail "still running after $LIMIT_S s of wall time"
+        kill -KILL "$SIM_PID" 2>/dev/null
+        break
+    fi
+    sleep 0.5
+done
+wait "$SIM_PID"
+rc=$?
+SIM_PID=
+wall=$(echo "$(date +%s.%N) - $start" | bc)
+
+# Exit 3 is the --until limit: the player was still playing when time ran out.
+[ "$rc" -eq 3 ] || fail "the soak ended with $rc, not 3 at the limit: $(head -c 1000 "$WORK/err")"
+[ -s "$WORK/rss" ] || { fail "no memory samples"; exit 1; }
+
+read -r first_hour_rss end_rss peak_after samples < <(awk -v wall="$wall" '
+    { t[NR] = $1; r[NR] = $2 }
+    END {
+        for (i = 1; i <= NR; i++) if (t[i] >= wall / 10) { base = r[i]; from = i; break }
+        if (!from) { base = r[NR]; from = NR }
+        peak = base
+        for (i = from; i <= NR; i++) if (r[i] > peak) peak = r[i]
+        print base, r[NR], peak, NR
+    }' "$WORK/rss")
+growth=$((peak_after - first_hour_rss))
+printf 'soak: %s virtual hours in %.0f s of wall time; VmRSS after the first hour %d kB, at the end %d kB, peak after %d kB (%d samples)\n' \
+    "$HOURS" "$wall" "$first_hour_rss" "$end_rss" "$peak_after" "$samples"
+[ "$growth" -lt 10240 ] || fail "resident memory grew by $growth kB after the first virtual hour"
+
+if [ "$failures" -ne 0 ]; then
+    echo "--- stderr"; head -c 2000 "$WORK/err"
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "the soak checks out"
