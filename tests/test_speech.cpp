@@ -270,8 +270,19 @@ TEST_F(Speech, EmptyTextSpeaksNothingAndLeavesTheQueueAlone) {
 
 // ---- no engine ----------------------------------------------------------------
 
+TEST_F(Speech, WithoutAnEngineOneLineSaysWhy) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(speech_init_with(nullptr, "no speech-dispatcher daemon runs, and espeak-ng has no voice"), 0);
+    speech_speak("Hello");
+    speech_stop();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "skyrend: speech is unavailable: no speech-dispatcher daemon runs, and espeak-ng has no voice\n");
+}
+
 TEST_F(Speech, WithoutAnEngineBothCallsAnswerZeroAndAreTraced) {
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(speech_init_with(nullptr), 0);
+    ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(speech_speak("Hello"), 0);
     EXPECT_EQ(speech_speak(""), 0);
     EXPECT_EQ(speech_stop(), 0);

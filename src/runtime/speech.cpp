@@ -21,10 +21,13 @@ SpeechCallback onWord = nullptr;
 
 }  // namespace
 
-int speech_init_with(std::unique_ptr<plat::SpeechEngine> chosen) {
+int speech_init_with(std::unique_ptr<plat::SpeechEngine> chosen, const std::string& why) {
     engine.reset();  // a second start replaces the first engine
     engine = std::move(chosen);
-    return engine ? 1 : 0;
+    if (engine) return 1;
+    std::fprintf(stderr, "skyrend: speech is unavailable: %s\n",
+                 why.empty() ? "no speech engine" : why.c_str());
+    return 0;
 }
 
 int speech_init(SpeechCallback started, SpeechCallback ended, SpeechCallback word) {
@@ -32,10 +35,8 @@ int speech_init(SpeechCallback started, SpeechCallback ended, SpeechCallback wor
     onEnded = ended;
     onWord = word;
     engine.reset();  // the old engine lets go of its library before the new one opens
-    if (speech_init_with(plat::speech_engine_open())) return 1;
-    std::fprintf(stderr, "skyrend: speech is unavailable: %s\n",
-                 plat::speech_engine_failure().c_str());
-    return 0;
+    auto opened = plat::speech_engine_open();
+    return speech_init_with(std::move(opened), plat::speech_engine_failure());
 }
 
 int speech_speak(const std::string& text) {

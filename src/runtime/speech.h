@@ -19,5 +19,6 @@ int speech_stop();                          // silence now, drop the queue
 void speech_shutdown();                     // release the engine, join its thread
 
 // Beyond the game's list: start the service on the given engine instead of
-// the platform's choice (nullptr: no engine), for tests and benchmarks.
-int speech_init_with(std::unique_ptr<plat::SpeechEngine> engine);
+// the platform's choice, for tests and benchmarks. With nullptr there is no
+// engine, and one line on stderr says so, giving `why`.
+int speech_init_with(std::unique_ptr<plat::SpeechEngine> engine, const std::string& why = "");
