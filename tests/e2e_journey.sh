@@ -82,9 +82,15 @@ done
 echo "window $(now)" >"$WORK/marks"
 [ -n "$WID" ] || die "skyrend's window did not appear: $(head -c 1000 "$WORK/game.err")"
 WID=$((WID))
-timeout 5 xdotool windowactivate --sync "$WID" 2>/dev/null
-# Keys reach the program only once its window has the keyboard focus.
-wait_for 10 sh -c "[ \"\$(xdotool getwindowfocus)\" = '$WID' ]" || die "skyrend's window never got the focus"
+# Keys reach the program only once its window has the keyboard focus; on a
+# busy machine the window manager may take a while to give it.
+for ((i = 0; i < 60; i++)); do
+    [ "$(timeout 5 xdotool getwindowfocus 2>/dev/null)" = "$WID" ] && break
+    timeout 5 xdotool windowactivate "$WID" 2>/dev/null
+    sleep 0.5
+done
+[ "$(timeout 5 xdotool getwindowfocus 2>/dev/null)" = "$WID" ] ||
+    die "skyrend's window never got the focus (it has $(xdotool getwindowfocus 2>&1))"
 
 sleep 1.5;  mark space logo1_skipped
 sleep 1.5;  mark space logo2_skipped          # the menu opens: its sound, music, title
