@@ -128,6 +128,12 @@ void trace(const char* op, int value, const std::string& rest) {
     plat::trace(std::string(op) + " " + std::to_string(value) + rest);
 }
 
+// For the calls made every frame: nothing is built unless a trace is kept.
+void trace(const char* op, int handle, int value) {
+    if (!plat::tracing()) return;
+    plat::trace(std::string(op) + " " + std::to_string(handle) + " " + std::to_string(value));
+}
+
 Sound* build(const std::string& path) {
     if (device.load() != Open) return nullptr;
     auto samples = sample_cache_get(path);
@@ -209,18 +215,22 @@ int sound_stop(int handle) {
 
 int sound_set_volume(int handle, int percent) {
     Sound* s = find(handle);
-    trace("sound_volume", handle, " " + std::to_string(percent));
+    trace("sound_volume", handle, percent);
     if (!s) return 0;
-    s->volume = volume_attenuation(percent);
+    int volume = volume_attenuation(percent);
+    if (volume == s->volume) return 1;  // the mixer already has it
+    s->volume = volume;
     send_gains(s);
     return 1;
 }
 
 int sound_set_pan(int handle, int pan) {
     Sound* s = find(handle);
-    trace("sound_pan", handle, " " + std::to_string(pan));
+    trace("sound_pan", handle, pan);
     if (!s) return 0;
-    s->pan = pan_attenuation(pan);
+    int attenuation = pan_attenuation(pan);
+    if (attenuation == s->pan) return 1;  // the mixer already has it
+    s->pan = attenuation;
     send_gains(s);
     return 1;
 }
@@ -228,7 +238,7 @@ int sound_set_pan(int handle, int pan) {
 // A rate outside what a sound can take leaves the one it has.
 int sound_set_frequency(int handle, int hz) {
     Sound* s = find(handle);
-    trace("sound_frequency", handle, " " + std::to_string(hz));
+    trace("sound_frequency", handle, hz);
     if (!s || hz < MIN_RATE || hz > MAX_RATE) return 0;
     s->frequency = hz;
     mixer().set_rate(s->voice, hz);

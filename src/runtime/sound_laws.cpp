@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 const std::array<int, 101>& attenuation_table() {
     static const std::array<int, 101> table = [] {
@@ -23,9 +24,16 @@ int pan_attenuation(int pan) {
 }
 
 namespace {
+// The game sets volume and pan of every ship sound every frame, so the
+// amplitude of each whole hundredth of a decibel is computed once.
 float amplitude(int attenuation) {
+    static const std::vector<float> table = [] {
+        std::vector<float> t(10000);
+        for (int a = 0; a < 10000; ++a) t[a] = static_cast<float>(std::pow(10.0, -a / 2000.0));
+        return t;
+    }();
     if (attenuation >= 10000) return 0.0f;
-    return static_cast<float>(std::pow(10.0, -attenuation / 2000.0));
+    return table[static_cast<size_t>(std::max(attenuation, 0))];
 }
 }  // namespace
 
