@@ -41,7 +41,9 @@ tsan: deps-test
 	@if [ -n "$(TSAN_TESTS)" ]; then \
 	  [ -f $(TSAN_BUILD)/CMakeCache.txt ] || $(call CONFIGURE,$(TSAN_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKYREND_SANITIZE=thread); \
 	  cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS) && \
-	  cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '_concurrency' ; \
+	  for t in $(TSAN_TESTS); do \
+	    TSAN_OPTIONS=halt_on_error=1 SKYREND_TEST_DATA=$(CURDIR)/$(TSAN_BUILD)/data ./$(TSAN_BUILD)/tests/$$t || exit 1; \
+	  done; \
 	fi
 
 # libFuzzer with ASan and UBSan: each fuzz/fuzz_*.cpp runs for FUZZ_SECONDS.
