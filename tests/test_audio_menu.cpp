@@ -6,6 +6,7 @@
 
 #include "game/audio_menu.h"
 #include "hub_test_support.h"
+#include "runtime/textfile.h"
 
 using hub::DataTree;
 using hub::Event;
@@ -73,6 +74,16 @@ TEST_F(AudioMenu, MenuFileLinesBecomeTitleAndItems) {
         for (size_t i = 0; i < c.items.size(); i++) EXPECT_EQ(game.menuItems[i + 1], c.items[i]);
         // The title is spoken once, even when empty; nothing else without a move.
         EXPECT_EQ(hub::spoken(), std::vector<std::string>{c.title});
+    }
+}
+
+// The menu file is read once; every visit to the menu must leave no file
+// open behind it, or a long session runs out of descriptors.
+TEST_F(AudioMenu, MenuFileIsClosedOnceRead) {
+    for (int visit = 0; visit < 3; visit++) {
+        EXPECT_EQ(run("T\nA\nB\n", "100 tap Return\n"), 1);
+        ASSERT_NE(game.menuFile, 0);
+        EXPECT_EQ(file_close(game.menuFile), 0) << "the menu left its file open";
     }
 }
 

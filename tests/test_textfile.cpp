@@ -194,6 +194,19 @@ TEST_F(TextFileTest, CloseAllEndsEveryHandle) {
     EXPECT_NE(file_at_end(f), 0);
 }
 
+TEST_F(TextFileTest, CloseEndsOneHandleAndLeavesTheOthers) {
+    int f = file_open_read(ANY_ID, write("f.txt", "A\nB\n"));
+    int g = file_open_read(ANY_ID, write("g.txt", "G\n"));
+    ASSERT_NE(f, 0);
+    ASSERT_NE(g, 0);
+    EXPECT_NE(file_close(f), 0);
+    EXPECT_NE(file_at_end(f), 0);
+    EXPECT_EQ(file_read_line(f), "");
+    EXPECT_EQ(file_close(f), 0);  // already closed
+    EXPECT_EQ(file_close(0), 0);
+    EXPECT_EQ(file_read_line(g), "G");
+}
+
 TEST_F(TextFileTest, GamePathsAreResolvedWithoutRegardToCase) {
     write("menu/main.mnu", "Main menu\nStart\n");
     set_data_root(dir);

@@ -110,6 +110,9 @@ int runMenuOr(const std::string& menuName, const std::string& musicName,
         useBuiltInMenu(*fallback);
     else
         readMenuFile(game.menuFile);
+    // Nothing reads the file again: without this every visit to the menu
+    // would keep one more file open for the rest of the run.
+    file_close(game.menuFile);
     speech_speak(game.menuTitle);
     game.menuSelection = 1;   // the first item is heard only once the player moves
 

@@ -114,6 +114,8 @@ int file_at_end(int file) {
     return 0;
 }
 
+int file_close(int file) { return files.erase(file) != 0 ? 1 : 0; }
+
 void file_close_all() { files.clear(); }
 
 std::string text_from_number(int64_t value) {
