@@ -296,6 +296,8 @@ void sound_shutdown() {
     handles.clear();
     freeSlots.clear();
     numbered.clear();
+    for (Sound* s : spareSounds) delete s;
+    spareSounds.clear();
     mixer().clear();
     sample_cache_clear();
     device.store(NotTried);
