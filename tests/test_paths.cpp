@@ -217,6 +217,11 @@ TEST_F(DataRootTest, ThenTheDataFolderBesideTheProgram) {
     EXPECT_EQ(rootChosenBy(program, dir + "/elsewhere"), dir + "/bin/data");
 }
 
+TEST_F(DataRootTest, ThenTheSharedDataOfAnInstallMovedAsAWhole) {
+    touch("share/skyrend/sounds/misc/radar.wav");  // beside bin/
+    EXPECT_EQ(rootChosenBy(program, dir + "/elsewhere"), dir + "/share/skyrend");
+}
+
 TEST_F(DataRootTest, WithoutGameDataNearbyTheInstalledDataOrTheWorkingDirectory) {
     std::string root = rootChosenBy(program, dir + "/elsewhere");
     // The installed data directory is used only when it holds game data.

@@ -143,6 +143,9 @@ std::string chooseRoot() {
     if (!exeError) {
         std::string beside = (exe.parent_path() / "data").string();
         if (holdsGameData(beside)) return beside;
+        // An installed tree moved as a whole (another prefix, DESTDIR).
+        std::string relocated = (exe.parent_path().parent_path() / "share" / "skyrend").string();
+        if (holdsGameData(relocated)) return relocated;
     }
     if (holdsGameData(SKYREND_DATADIR)) return SKYREND_DATADIR;
     return cwd;
