@@ -36,19 +36,6 @@ int refuse(const std::string& message) {
     return 2;
 }
 
-// A plain decimal number that fits 32 bits.
-bool parse_number(const std::string& s, uint32_t& out) {
-    if (s.empty() || s.size() > 10) return false;
-    uint64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (v > UINT32_MAX) return false;
-    out = static_cast<uint32_t>(v);
-    return true;
-}
-
 // One option's value; returns the fault, or "" when all is well.
 std::string take_value(const std::string& a, const std::string& v, Options& o) {
     std::string* text = a == "--data" ? &o.data : a == "--keys" ? &o.keys
@@ -59,7 +46,7 @@ std::string take_value(const std::string& a, const std::string& v, Options& o) {
         return "";
     }
     uint32_t* number = a == "--seed" ? &o.seed : a == "--games" ? &o.games : &o.until;
-    if (!parse_number(v, *number) || (a == "--games" && o.games == 0))
+    if (!headless::parse_number(v, *number) || (a == "--games" && o.games == 0))
         return "option " + a + " needs a " + (a == "--games" ? "positive " : "") +
                "whole number, not \"" + v + "\"";
     if (a == "--seed") o.seeded = true;

@@ -33,6 +33,8 @@ struct KeyEvent {
 // `error` to a message naming the line.
 bool parse_key_script(const std::string& text, std::vector<KeyEvent>& out, std::string& error);
 void set_key_script(const std::vector<KeyEvent>& events);
+// A plain decimal number that fits 32 bits; no sign, no blanks (times, counts).
+bool parse_number(const std::string& text, uint32_t& out);
 // A player program (autoplay): called at every snapshot, after the script,
 // with the virtual time; it may change `keys` (0x80 = down). `keys` is the
 // platform's table of held keys, which the script also moves: a key the

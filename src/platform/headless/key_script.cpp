@@ -30,19 +30,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-// A plain decimal number that fits 32 bits; no sign, no blanks.
-bool parse_ms(const std::string& s, uint32_t& out) {
-    if (s.empty() || s.size() > 10) return false;
-    uint64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (v > UINT32_MAX) return false;
-    out = static_cast<uint32_t>(v);
-    return true;
-}
-
 // A name from the list (any letter case) or 0xNN.
 int parse_key(const std::string& word) {
     std::string w = lower(word);
@@ -70,7 +57,7 @@ std::string parse_line(const std::string& text, size_t line, std::vector<Ordered
     for (std::string s; in >> s;) w.push_back(s);
     if (w.empty()) return "";
     uint32_t t = 0;
-    if (!parse_ms(w[0], t)) return "the time \"" + w[0] + "\" is not a number of ms";
+    if (!headless::parse_number(w[0], t)) return "the time \"" + w[0] + "\" is not a number of ms";
     if (w.size() < 3) return "expected \"T down|up|tap KEY\"";
     std::string verb = lower(w[1]);
     int code = parse_key(w[2]);
@@ -83,7 +70,7 @@ std::string parse_line(const std::string& text, size_t line, std::vector<Ordered
     if (verb != "tap") return "unknown action \"" + w[1] + "\" (down, up or tap)";
     if (w.size() > 4) return "unexpected \"" + w[4] + "\" after the hold";
     uint32_t hold = DEFAULT_HOLD;
-    if (w.size() == 4 && !parse_ms(w[3], hold)) return "the hold \"" + w[3] + "\" is not a number of ms";
+    if (w.size() == 4 && !headless::parse_number(w[3], hold)) return "the hold \"" + w[3] + "\" is not a number of ms";
     if (hold > UINT32_MAX - t) return "the tap ends beyond the clock's range";
     out.push_back({{t, code, true}, line, 0});
     out.push_back({{t + hold, code, false}, line, 1});
@@ -93,6 +80,20 @@ std::string parse_line(const std::string& text, size_t line, std::vector<Ordered
 }  // namespace
 
 namespace headless {
+
+// A plain decimal number that fits 32 bits; no sign, no blanks.
+bool parse_number(const std::string& s, uint32_t& out) {
+    if (s.empty() || s.size() > 10) return false;
+    uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (v > UINT32_MAX) return false;
+    out = static_cast<uint32_t>(v);
+    return true;
+}
+
 
 bool parse_key_script(const std::string& text, std::vector<KeyEvent>& out, std::string& error) {
     std::vector<Ordered> events;
