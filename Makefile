@@ -5,14 +5,16 @@
 
 BUILD      ?= build
 TSAN_BUILD ?= build-tsan
+ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+COMMA := ,
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
 # Ninja when present (checked when the rule runs, after the set-up installed it).
 CONFIGURE = cmake -S . -B $(1) $$(command -v ninja >/dev/null 2>&1 && echo -G Ninja) $(2)
 
-.PHONY: play check build deps-play deps-test sounds bench install tsan fuzz unit clean
+.PHONY: play check build deps-play deps-test sounds bench install tsan asan fuzz clean
 
 play: deps-play build
 	./$(BUILD)/skyrend
@@ -32,7 +34,7 @@ sounds: deps-play build
 
 # Every test: the unit and end-to-end tests, the ThreadSanitizer run and the
 # fuzzing run. The main test run comes last, so its summary closes the output.
-check: deps-test build tsan fuzz
+check: deps-test build tsan asan fuzz
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # ThreadSanitizer: the tests whose names end in _concurrency.
@@ -45,6 +47,17 @@ tsan: deps-test
 	    TSAN_OPTIONS=halt_on_error=1 SKYREND_TEST_DATA=$(CURDIR)/$(TSAN_BUILD)/data ./$(TSAN_BUILD)/tests/$$t || exit 1; \
 	  done; \
 	fi
+
+# AddressSanitizer and UBSan over whole games: the built-in player plays 30
+# games, each jumping to the endless phase, and quits; any finding (a leak at
+# exit included) fails the run.
+asan: deps-test build
+	@[ -f $(ASAN_BUILD)/CMakeCache.txt ] || $(call CONFIGURE,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKYREND_SANITIZE=address$(COMMA)undefined)
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target skyrend-sim
+	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  SKYREND_AUTOPLAY_F12=1 $(ASAN_BUILD)/skyrend-sim --data $(BUILD)/data --seed 7 \
+	  --autoplay --games 30 --until 36000000
+	@echo "asan: 30 games under AddressSanitizer and UBSan, no finding"
 
 # libFuzzer with ASan and UBSan: each fuzz/fuzz_*.cpp runs for FUZZ_SECONDS.
 FUZZ_TARGETS = $(basename $(notdir $(wildcard fuzz/fuzz_*.cpp)))
@@ -66,4 +79,4 @@ install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
