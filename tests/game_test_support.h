@@ -20,7 +20,7 @@
 #include "runtime/keyboard.h"
 #include "runtime/paths.h"
 #include "runtime/sound.h"
-#include "runtime/sound_inspect.h"
+#include "runtime/sound_query.h"
 #include "runtime/speech.h"
 #include "runtime/window.h"
 

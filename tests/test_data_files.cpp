@@ -20,7 +20,7 @@
 #include "platform/headless/headless.h"
 #include "runtime/paths.h"
 #include "runtime/sound.h"
-#include "runtime/sound_inspect.h"
+#include "runtime/sound_query.h"
 #include "runtime/textfile.h"
 
 namespace fs = std::filesystem;

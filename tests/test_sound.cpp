@@ -14,7 +14,7 @@
 #include "runtime/paths.h"
 #include "runtime/sound.h"
 #include "runtime/sound_cache.h"
-#include "runtime/sound_inspect.h"
+#include "runtime/sound_query.h"
 #include "runtime/sound_laws.h"
 
 namespace fs = std::filesystem;

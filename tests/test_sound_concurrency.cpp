@@ -16,7 +16,7 @@
 #include "runtime/mixer.h"
 #include "runtime/paths.h"
 #include "runtime/sound.h"
-#include "runtime/sound_inspect.h"
+#include "runtime/sound_query.h"
 
 namespace fs = std::filesystem;
 

@@ -17,7 +17,7 @@
 #include "platform/speech/speech_engines.h"
 #include "runtime/mixer.h"
 #include "runtime/sound.h"
-#include "runtime/sound_inspect.h"
+#include "runtime/sound_query.h"
 #include "runtime/speech.h"
 
 namespace {

@@ -12,9 +12,10 @@
 #include "game/game.h"
 #include "platform/headless/headless.h"
 #include "runtime/keyboard.h"
+#include "game_test_support.h"
 #include "runtime/paths.h"
 #include "runtime/sound.h"
-#include "runtime/sound_inspect.h"
+#include "runtime/sound_query.h"
 #include "runtime/speech.h"
 
 namespace fs = std::filesystem;
@@ -23,17 +24,7 @@ namespace {
 
 // A short, valid 16-bit mono WAV, so every load gives a real handle and the
 // trace can tell the sounds apart.
-void writeWav(const fs::path& path) {
-    fs::create_directories(path.parent_path());
-    const uint32_t frames = 2205, dataSize = frames * 2;
-    std::ofstream f(path, std::ios::binary);
-    auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-    f.write("RIFF", 4); u32(36 + dataSize); f.write("WAVE", 4);
-    f.write("fmt ", 4); u32(16); u16(1); u16(1); u32(22050); u32(44100); u16(2); u16(16);
-    f.write("data", 4); u32(dataSize);
-    for (uint32_t i = 0; i < frames; ++i) u16(static_cast<uint16_t>((i % 50) * 200));
-}
+void writeWav(const fs::path& path) { gt::writeWav(path, 2205); }
 
 fs::path makeDataTree() {
     fs::path root = fs::temp_directory_path() / ("skyrend_story_test_" + std::to_string(getpid()));

@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 #include "runtime/mixer.h"
 #include "runtime/sound_cache.h"
-#include "runtime/sound_inspect.h"
+#include "runtime/sound_query.h"
 #include "runtime/sound_laws.h"
 
 namespace {
