@@ -30,23 +30,9 @@ for tool in Xvfb openbox xdotool wmctrl python3 bc; do
 done
 [ -x "$GAME" ] || die "no skyrend at $GAME"
 
-wait_for() {
-    local limit=$1 i
-    shift
-    for ((i = 0; i < limit * 10; i++)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-PIDS+=($!)
-wait_for 10 test -s "$WORK/display" || die "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-export DISPLAY=:$(head -n1 "$WORK/display")
-openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-PIDS+=($!)
-wait_for 10 wmctrl -m || die "openbox did not start: $(cat "$WORK/openbox.log")"
+# shellcheck source=x11_session.sh
+source "$(dirname "$0")/x11_session.sh"
+start_x11_session
 
 # The audio goes to a file; speech comes from the embedded engine (no
 # desktop speech daemon is asked), so it is in the file too.

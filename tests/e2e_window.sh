@@ -34,26 +34,11 @@ done
 [ -x "$PROBE" ] || die "no keyprobe at $PROBE"
 [ -x "$GAME" ] || die "no skyrend at $GAME"
 
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-    local limit=$1 i
-    shift
-    for ((i = 0; i < limit * 10; i++)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
+# shellcheck source=x11_session.sh
+source "$(dirname "$0")/x11_session.sh"
 
 # ---- X server and window manager --------------------------------------------
-# -displayfd makes Xvfb choose a free display and tell us its number.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-PIDS+=($!)
-wait_for 10 test -s "$WORK/display" || die "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-export DISPLAY=:$(head -n1 "$WORK/display")
-openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-PIDS+=($!)
-wait_for 10 wmctrl -m || die "openbox did not start: $(cat "$WORK/openbox.log")"
+start_x11_session
 echo "X server $DISPLAY with openbox"
 
 # No sound device is needed to test the window.
