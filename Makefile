@@ -25,8 +25,11 @@ deps-play:
 deps-test:
 	@scripts/setup-deps.sh test
 
+# Configured every time (quick when nothing changed), so packages installed
+# since the last run, such as the test libraries after `make play`, are found.
 build:
-	@[ -f $(BUILD)/CMakeCache.txt ] || $(call CONFIGURE,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+	@if [ -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) >/dev/null; \
+	 else $(call CONFIGURE,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo); fi
 	cmake --build $(BUILD) -j $(JOBS)
 
 sounds: deps-play build
