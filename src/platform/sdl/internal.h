@@ -17,6 +17,7 @@ void drain_events();
 // removal to the audio output.
 void handle_event(const SDL_Event& event);
 bool window_has_focus();
+bool window_is_open();
 void audio_device_removed(uint32_t device);
 // While the output is lost, try to get it back (at most once a second).
 void audio_retry();

@@ -57,6 +57,7 @@ void drain_events() {
 
 // SDL keeps the focus from the focus events it has pumped.
 bool window_has_focus() { return window && SDL_GetKeyboardFocus() == window; }
+bool window_is_open() { return window != nullptr; }
 
 }  // namespace sdl
 
