@@ -21,12 +21,7 @@ void openMenuSounds(const std::string& musicName) {
     game.menuClickSound = sound_load(ANY_ID, asset::MENU_CLICK);
     game.menuSelectSound = sound_load(ANY_ID, asset::MENU_SELECT);
     sound_stop(game.gameMusic);
-    // The story reader leaves its music stopped but loaded in screenMusic;
-    // nothing plays it again, so let it go before the handle is overwritten.
-    sound_release_when_finished(game.screenMusic);
-    game.screenMusic = sound_load(ANY_ID, std::string(asset::MUSIC_FOLDER) + musicName + ".wav");
-    sound_play(game.screenMusic, SOUND_LOOP);
-    sound_set_volume(game.screenMusic, game.musicVolume);
+    loadScreenMusic(musicName);
     sound_stop(game.player.ambienceSound);
 }
 
@@ -58,17 +53,6 @@ void useBuiltInMenu(const BuiltInMenu& menu) {
     for (int i = 0; i < menu.itemCount && i < MAX_SLOTS; i++)
         game.menuItems[++game.menuItemCount] = menu.items[i];
     game.menuSelection = game.menuItemCount;
-}
-
-void changeMenuVolume() {
-    if (key_pushed(key::PAGEUP) && game.musicVolume < 100) {
-        game.musicVolume++;
-        sound_set_volume(game.screenMusic, game.musicVolume);
-    }
-    if (key_pushed(key::PAGEDOWN) && game.musicVolume > 0) {
-        game.musicVolume--;
-        sound_set_volume(game.screenMusic, game.musicVolume);
-    }
 }
 
 void moveSelection() {
@@ -118,7 +102,7 @@ int runMenuOr(const std::string& menuName, const std::string& musicName,
 
     for (;;) {
         keyboard_examine();
-        changeMenuVolume();
+        musicVolumeKeys(game.screenMusic);
         moveSelection();
         if (key_released(key::RETURN)) return closeMenu();
         delay_ms(16);

@@ -31,11 +31,6 @@ void switchRadar() {
     sound_play(game.cueSound);
 }
 
-void changeMusicVolume(int delta) {
-    game.musicVolume += delta;
-    sound_set_volume(game.gameMusic, game.musicVolume);
-}
-
 // Jumps to the end of the story: this frame's progression check reads the
 // last chapter and starts the endless phase.
 void skipToEndlessPhase() {
@@ -55,8 +50,7 @@ void handleControls() {
     if (key_released(key::H)) speakStatus("Your health: " + text_from_number(game.player.health));
     if (key_released(key::S)) speakStatus("Ships killed: " + text_from_number(game.shipsKilled));
     if (key_released(key::R)) switchRadar();
-    if (key_pushed(key::PAGEUP) && game.musicVolume < 100) changeMusicVolume(+1);
-    if (key_pushed(key::PAGEDOWN) && game.musicVolume > 0) changeMusicVolume(-1);
+    musicVolumeKeys(game.gameMusic);
     if (key_pushed(key::LEFT)) moveLeft();
     if (key_pushed(key::RIGHT)) moveRight();
     if (key_pushed(key::LCONTROL)) chargeLaser();

@@ -50,3 +50,7 @@ void speakMenuItem();
 
 // story reader
 void readStory(const std::string& text, const std::string& musicName);
+
+// music shared by the game, the menu and the reader
+void musicVolumeKeys(int music);                    // PageUp/PageDown held: musicVolume, applied to `music`
+void loadScreenMusic(const std::string& musicName);  // the open menu's or reader's loop, into screenMusic

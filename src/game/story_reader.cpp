@@ -11,17 +11,6 @@
 
 namespace {
 
-// The music loop goes into screenMusic, the variable the audio menu shares.
-// The loop it held before (already stopped by its menu or reader) is never
-// played again, so it is released rather than leaked: memory stays flat over
-// any number of stories and menus.
-void loadScreenMusic(const std::string& musicName) {
-    if (game.screenMusic != 0) sound_release_when_finished(game.screenMusic);
-    game.screenMusic = sound_load(ANY_ID, std::string(asset::MUSIC_FOLDER) + musicName + ".wav");
-    sound_play(game.screenMusic, SOUND_LOOP);
-    sound_set_volume(game.screenMusic, game.musicVolume);
-}
-
 void openStory(const std::string& musicName) {
     game.storyOpenSound = sound_load(ANY_ID, asset::STORY_OPEN);
     sound_play(game.storyOpenSound);
@@ -50,16 +39,10 @@ void splitStory(std::string rest) {
     }
 }
 
-void changeMusicVolume(int by) {
-    game.musicVolume += by;
-    sound_set_volume(game.screenMusic, game.musicVolume);
-}
-
 // One pass of the reading loop. Escape acts while held, Return on release.
 void storyPass() {
     keyboard_examine();
-    if (key_pushed(key::PAGEUP) && game.musicVolume < 100) changeMusicVolume(+1);
-    if (key_pushed(key::PAGEDOWN) && game.musicVolume > 0) changeMusicVolume(-1);
+    musicVolumeKeys(game.screenMusic);
     if (key_released(key::RETURN)) {
         game.storyPosition++;
         // Past the last chunk the reader closes; its own sound says so.

@@ -128,6 +128,16 @@ void trace(const char* op, int value, const std::string& rest) {
     plat::trace(std::string(op) + " " + std::to_string(value) + rest);
 }
 
+// Volume and pan are set every frame for every ship sound: an unchanged
+// value sends the mixer nothing.
+int set_law(Sound* s, int& field, int attenuation) {
+    if (field != attenuation) {
+        field = attenuation;
+        send_gains(s);
+    }
+    return 1;
+}
+
 // For the calls made every frame: nothing is built unless a trace is kept.
 void trace(const char* op, int handle, int value) {
     if (!plat::tracing()) return;
@@ -216,23 +226,13 @@ int sound_stop(int handle) {
 int sound_set_volume(int handle, int percent) {
     Sound* s = find(handle);
     trace("sound_volume", handle, percent);
-    if (!s) return 0;
-    int volume = volume_attenuation(percent);
-    if (volume == s->volume) return 1;  // the mixer already has it
-    s->volume = volume;
-    send_gains(s);
-    return 1;
+    return s ? set_law(s, s->volume, volume_attenuation(percent)) : 0;
 }
 
 int sound_set_pan(int handle, int pan) {
     Sound* s = find(handle);
     trace("sound_pan", handle, pan);
-    if (!s) return 0;
-    int attenuation = pan_attenuation(pan);
-    if (attenuation == s->pan) return 1;  // the mixer already has it
-    s->pan = attenuation;
-    send_gains(s);
-    return 1;
+    return s ? set_law(s, s->pan, pan_attenuation(pan)) : 0;
 }
 
 // A rate outside what a sound can take leaves the one it has.

@@ -1,0 +1,29 @@
+// The music loops that the game, the audio menu and the story reader share:
+// one volume setting for all of them, and one variable for the music of the
+// menu or reader that is open.
+#include "game/asset_paths.h"
+#include "game/game.h"
+#include "runtime/keyboard.h"
+#include "runtime/sound.h"
+
+// Held keys: one step per pass, applied at once to the music playing here.
+void musicVolumeKeys(int music) {
+    if (key_pushed(key::PAGEUP) && game.musicVolume < 100) {
+        game.musicVolume++;
+        sound_set_volume(music, game.musicVolume);
+    }
+    if (key_pushed(key::PAGEDOWN) && game.musicVolume > 0) {
+        game.musicVolume--;
+        sound_set_volume(music, game.musicVolume);
+    }
+}
+
+// The loop screenMusic held before (already stopped by its menu or reader)
+// is never played again, so it is released rather than leaked: memory stays
+// flat over any number of stories and menus.
+void loadScreenMusic(const std::string& musicName) {
+    sound_release_when_finished(game.screenMusic);
+    game.screenMusic = sound_load(ANY_ID, std::string(asset::MUSIC_FOLDER) + musicName + ".wav");
+    sound_play(game.screenMusic, SOUND_LOOP);
+    sound_set_volume(game.screenMusic, game.musicVolume);
+}
