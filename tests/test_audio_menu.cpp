@@ -294,4 +294,44 @@ TEST_F(AudioMenu, PresentFileWinsOverTheBuiltInMenu) {
     EXPECT_EQ(hub::spoken(), (std::vector<std::string>{"From the file", "Y"}));
 }
 
+// The hooks the main menu and the sound catalogue add: an extra key closes
+// the menu with its own code, a chooser keeps the menu open until it declines
+// an item. A menu without hooks does neither.
+std::vector<int> chosenItems;
+bool keepOpenUntilThree(int item) {
+    chosenItems.push_back(item);
+    return item != 3;
+}
+
+struct HookCase {
+    const char* name;
+    MenuHooks hooks;
+    bool useHooks;
+    std::vector<std::string> keys;
+    int result;
+    std::vector<int> chosen;   // the items the chooser was called with
+};
+
+TEST_F(AudioMenu, HooksAddAnExtraKeyAndAChooserAndNothingWithout) {
+    const std::vector<HookCase> cases = {
+        {"extra key closes with its code", {0x2E, nullptr}, true, {"Down", "0x2E"}, MENU_EXTRA_KEY, {}},
+        {"no hooks: the key does nothing", {}, false, {"0x2E", "Down", "Return"}, 2, {}},
+        {"chooser keeps the menu open until it declines", {0, keepOpenUntilThree}, true,
+         {"Return", "Down", "Return", "Down", "Return"}, 3, {1, 2, 3}},
+    };
+    for (const HookCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::clear_traced();
+        chosenItems.clear();
+        data.write("Menu/test.mnu", "T\nA\nB\nC\n");
+        hub::useKeys(taps(c.keys));
+        EXPECT_EQ(runMenuOr("test", "Menu", nullptr, c.useHooks ? &c.hooks : nullptr), c.result);
+        EXPECT_EQ(chosenItems, c.chosen);
+        // Closed once, with the usual confirmation.
+        int select = hub::loadedHandle("M_Select.wav");
+        EXPECT_EQ(hub::timesOf("sound_play", std::to_string(select) + " ").size(), 1u);
+        EXPECT_EQ(hub::timesOf("sound_free", std::to_string(select)).size(), 1u);
+    }
+}
+
 }  // namespace

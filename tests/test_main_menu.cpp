@@ -195,7 +195,7 @@ TEST_F(MainMenu, MissingMenuFileGivesTheBuiltInMenuAndOneLineOnStderr) {
     ASSERT_EQ(code, 0);
     std::vector<std::string> said = hub::spoken();
     ASSERT_GE(said.size(), 2u);
-    EXPECT_EQ(said[0], "Skyrend main menu");
+    EXPECT_EQ(said[0], "Skyrend main menu. Press C to hear every game sound.");
     EXPECT_EQ(said[1], "Speaker test");
     EXPECT_EQ(std::count(said.begin(), said.end(), "Exit"), 1);
     EXPECT_EQ(loadsOf("Sounds/misc/M_Open.wav").size(), 2u);

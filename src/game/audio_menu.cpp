@@ -68,14 +68,19 @@ void moveSelection() {
     }
 }
 
-int closeMenu() {
+void closeMenu() {
     sound_play(game.menuSelectSound);
     sound_free(game.screenMusic);
     delay_ms(1000);   // lets the confirmation be heard before whatever comes next
     sound_free(game.menuOpenSound);
     sound_free(game.menuClickSound);
     sound_free(game.menuSelectSound);
-    return game.menuSelection;
+}
+
+// Return: the menu closes unless the hooks' chooser handles the item and
+// keeps it open.
+bool returnCloses(const MenuHooks* hooks) {
+    return hooks == nullptr || hooks->choose == nullptr || !hooks->choose(game.menuSelection);
 }
 
 }  // namespace
@@ -87,7 +92,7 @@ void speakMenuItem() {
 }
 
 int runMenuOr(const std::string& menuName, const std::string& musicName,
-              const BuiltInMenu* fallback) {
+              const BuiltInMenu* fallback, const MenuHooks* hooks) {
     openMenuSounds(musicName);
     game.menuFile = file_open_read(ANY_ID, std::string(asset::MENU_FOLDER) + menuName + ".mnu");
     if (game.menuFile == 0 && fallback)
@@ -104,7 +109,14 @@ int runMenuOr(const std::string& menuName, const std::string& musicName,
         keyboard_examine();
         musicVolumeKeys(game.screenMusic);
         moveSelection();
-        if (key_released(key::RETURN)) return closeMenu();
+        if (hooks && hooks->extraKey != 0 && key_released(hooks->extraKey)) {
+            closeMenu();
+            return MENU_EXTRA_KEY;
+        }
+        if (key_released(key::RETURN) && returnCloses(hooks)) {
+            closeMenu();
+            return game.menuSelection;
+        }
         delay_ms(16);
     }
 }

@@ -11,7 +11,16 @@ struct BuiltInMenu {
     int itemCount;
 };
 
+// Additions for the game's own menus beyond the main one; a menu run without
+// hooks behaves exactly as before.
+struct MenuHooks {
+    int extraKey;             // its release closes the menu, which returns MENU_EXTRA_KEY (0: none)
+    bool (*choose)(int item); // Return calls it with the menu still open; false closes the menu
+                              // as usual, returning the item (nullptr: always close)
+};
+constexpr int MENU_EXTRA_KEY = -2;   // never an item number
+
 // runMenu, except that a menu file that cannot be opened is replaced by
-// `fallback` (nullptr: behave exactly as runMenu).
+// `fallback` (nullptr: behave exactly as runMenu), and `hooks` if given.
 int runMenuOr(const std::string& menuName, const std::string& musicName,
-              const BuiltInMenu* fallback);
+              const BuiltInMenu* fallback, const MenuHooks* hooks = nullptr);

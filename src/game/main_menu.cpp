@@ -5,7 +5,9 @@
 #include "game/asset_paths.h"
 #include "game/audio_menu.h"
 #include "game/game.h"
+#include "game/sound_catalogue.h"
 #include "game/story_texts.h"
+#include "runtime/keyboard.h"
 #include "runtime/sound.h"
 #include "runtime/speech.h"
 #include "runtime/window.h"
@@ -17,7 +19,12 @@ enum MainChoice { START_GAME = 1, SPEAKER_TEST = 2, CONTENT_CHECK = 3, HELP = 4,
 // What the player hears when the menu file is missing: the same five choices.
 const char* const BUILT_IN_ITEMS[] = {"Start game", "Speaker test",
                                       "Check for downloadable content", "Help", "Exit"};
-const BuiltInMenu BUILT_IN_MAIN_MENU = {"Menu\\main.mnu", "Skyrend main menu", BUILT_IN_ITEMS, 5};
+const BuiltInMenu BUILT_IN_MAIN_MENU = {"Menu\\main.mnu",
+                                        "Skyrend main menu. Press C to hear every game sound.",
+                                        BUILT_IN_ITEMS, 5};
+// C opens the sound catalogue from anywhere in the main menu; the five items
+// and their numbers stay as they are.
+const MenuHooks MAIN_MENU_HOOKS = {key::C, nullptr};
 
 // A cue plays once and is never played again; let the previous one go (after
 // it has finished) before its handle is overwritten.
@@ -55,7 +62,12 @@ void contentCheck() {
 void mainMenu() {
     for (;;) {
         game.musicVolume = 10;
-        game.mainMenuChoice = runMenuOr("main", "Menu", &BUILT_IN_MAIN_MENU);
+        const int choice = runMenuOr("main", "Menu", &BUILT_IN_MAIN_MENU, &MAIN_MENU_HOOKS);
+        if (choice == MENU_EXTRA_KEY) {
+            soundCatalogue();
+            continue;
+        }
+        game.mainMenuChoice = choice;
         switch (game.mainMenuChoice) {
         case START_GAME:
             startGame();

@@ -2,26 +2,15 @@
 // type, and flies it until the laser destroys it or it lands.
 #include "game/asset_paths.h"
 #include "game/game.h"
+#include "game/ship_types.h"
 #include "runtime/sound.h"
 #include "runtime/window.h"
 
 namespace {
 
-struct TypeTraits {
-    float speed;       // fall per frame
-    float health;      // hit points at spawn
-    float landBelow;   // the ship lands when y goes below this
-};
-// Indexed by type 1..5.
-constexpr TypeTraits TYPES[6] = {
-    {0.0f, 0.0f, 0.0f}, {0.01f, 1.0f, 0.0f}, {0.02f, 5.0f, 0.0f},
-    {0.02f, 5.0f, 1.0f}, {0.01f, 1.0f, 0.0f}, {0.01f, 1.0f, 0.0f},
-};
-constexpr int PITCHES[7] = {0, 22050, 33500, 44100, 55420, 65003, 75000};
-
 void fall(Ship& ship) {
     ship.y = ship.y - ship.speed;
-    if (ship.y < TYPES[ship.type].landBelow) landShip(ship);
+    if (ship.y < SHIP_TYPES[ship.type].landBelow) landShip(ship);
 }
 
 // Sweeps right one unit per frame until past 19, then drifts left slowly,
@@ -127,8 +116,8 @@ void spawnShip(Ship& ship) {
     const int type = random_int(game.maxShipType - 1) + 1;
     ship.x = static_cast<float>(random_int(48) + 1);
     ship.y = 10.0f;
-    ship.speed = TYPES[type].speed;
-    ship.health = TYPES[type].health;
+    ship.speed = SHIP_TYPES[type].speed;
+    ship.health = SHIP_TYPES[type].health;
     if (type == 3) ship.driftX = 1.0f;
     if (type == 4) ship.cloaked = 0;
     ship.type = type;
@@ -138,7 +127,7 @@ void spawnShip(Ship& ship) {
     releaseSlotSounds(ship);
     loadShipSounds(ship, type);
 
-    const int hz = PITCHES[random_int(5) + 1];
+    const int hz = SHIP_PITCHES[random_int(5) + 1];
     for (int s = 1; s <= 6; ++s) sound_set_frequency(ship.sounds[s], hz);
     sound_play(ship.sounds[1], SOUND_LOOP);
 }
