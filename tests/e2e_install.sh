@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # `cmake --install` (into a staging folder, as a packager does) puts the
-# program, its whole data tree and its desktop entry in the usual places.
+# program, its whole data tree, its desktop entry and icon, its AppStream
+# metadata and its manual page in the usual places.
 set -uo pipefail
 
 BUILD=${SKYREND_BUILD:?SKYREND_BUILD is not set}
@@ -36,6 +37,20 @@ if [ -f "$desktop" ]; then
 else
     fail "no share/applications/skyrend.desktop"
 fi
+
+# The package's files, each where the desktop's tools look for it, as
+# committed (tests/e2e_packaging.sh validates them).
+SRC=${SKYREND_SOURCE:-}
+id=io.github.skyrend.Skyrend
+for pair in "packaging/$id.svg:share/icons/hicolor/scalable/apps/$id.svg" \
+    "packaging/$id.metainfo.xml:share/metainfo/$id.metainfo.xml" "packaging/skyrend.6:share/man/man6/skyrend.6"; do
+    from=${pair%%:*} to=${pair#*:}
+    if [ ! -f "$root/$to" ]; then
+        fail "no $to"
+    elif [ -n "$SRC" ] && ! cmp -s "$SRC/$from" "$root/$to"; then
+        fail "the installed $to differs from $from"
+    fi
+done
 
 # The installed program, started from / (no game data there), finds the data
 # of its own install: its first logo is heard. Under Xvfb, with the audio
