@@ -82,19 +82,32 @@ protected:
         hub::freshRun(data.path());
     }
 
-    // Logos skipped, C in the main menu at 1000 ms, `keys` (times from
-    // 3000 ms on), then Back at `backAt`, and Exit in the main menu. A run
-    // that never gets back to the main menu ends the test program at 10 min.
-    int runCatalogue(const std::string& keys, uint32_t backAt) {
-        std::string script = "100 tap Space\n300 tap Space\n1000 tap 0x2E\n" + keys;
-        uint32_t t = backAt;
+    // Down to the last item, Back, and Return from `t` on; the main menu is
+    // open again about 5000 ms later.
+    static std::string back(uint32_t t) {
+        std::string script;
         for (int n = 0; n < CATALOGUE_SIZE; n++, t += 120) script += std::to_string(t) + " tap Down\n";
-        script += std::to_string(t) + " tap Return\n";
-        for (int n = 0; n < 4; n++) script += std::to_string(backAt + 6000 + 200 * n) + " tap Down\n";
-        script += std::to_string(backAt + 7000) + " tap Return\n";
-        hub::useKeys(script);
+        return script + std::to_string(t) + " tap Return\n";
+    }
+
+    // Exit, the main menu's fifth item, from `t` on.
+    static std::string exitAt(uint32_t t) {
+        std::string script;
+        for (int n = 0; n < 4; n++) script += std::to_string(t + 200 * n) + " tap Down\n";
+        return script + std::to_string(t + 1000) + " tap Return\n";
+    }
+
+    // A run that never gets back to the main menu ends the test program.
+    int run(const std::string& keys) {
+        hub::useKeys("100 tap Space\n300 tap Space\n" + keys);
         headless::set_until(600000);
         return skyrendMain();
+    }
+
+    // Logos skipped, C in the main menu at 1000 ms, `keys` (times from
+    // 3000 ms on), then Back at `backAt`, and Exit in the main menu.
+    int runCatalogue(const std::string& keys, uint32_t backAt) {
+        return run("1000 tap 0x2E\n" + keys + back(backAt) + exitAt(backAt + 6000));
     }
 
     static std::string handle(const std::string& path) { return std::to_string(hub::loadedHandle(path)); }
@@ -164,16 +177,23 @@ TEST_F(Catalogue, AnEngineIsHeardLowAndHighLeftAndRightUntilReturnCutsItShort) {
     EXPECT_LT(stop - start, 1200u);
 }
 
-TEST_F(Catalogue, MissingMenuFileGivesTheBuiltInCatalogue) {
+// Both menu files missing, the catalogue visited twice: the built-in menus,
+// and one stderr line for each missing file.
+TEST_F(Catalogue, MissingMenuFilesGiveTheBuiltInMenusAndOneLineEach) {
     std::filesystem::remove(data.path() + "/Menu/sounds.mnu");
+    std::filesystem::remove(data.path() + "/Menu/main.mnu");
     testing::internal::CaptureStderr();
-    ASSERT_EQ(runCatalogue("3000 tap Up\n", 5000), 0);
+    ASSERT_EQ(run("1000 tap 0x2E\n" + back(3000) + "10000 tap 0x2E\n" + back(12000) + exitAt(19000)), 0);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("sounds.mnu"), std::string::npos) << err;
+    for (const char* file : {"main.mnu", "sounds.mnu"}) {
+        const size_t at = err.find(file);
+        EXPECT_NE(at, std::string::npos) << err;
+        EXPECT_EQ(err.find(file, at + 1), std::string::npos) << err;
+    }
     const std::vector<std::string> said = hub::spoken();
-    EXPECT_NE(std::find(said.begin(), said.end(), "Sound catalogue"), said.end());
-    EXPECT_NE(std::find(said.begin(), said.end(), "Back"), said.end());
-    EXPECT_NE(std::find(said.begin(), said.end(), CATALOGUE[0].item), said.end());
+    EXPECT_EQ(std::count(said.begin(), said.end(), "Sound catalogue"), 2);
+    EXPECT_EQ(std::count(said.begin(), said.end(), "Back"), 2);
+    EXPECT_EQ(said.back(), "Exit");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "game/audio_menu.h"
 
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "game/asset_paths.h"
 #include "game/game.h"
@@ -41,12 +43,11 @@ void readMenuFile(int file) {
 }
 
 void useBuiltInMenu(const BuiltInMenu& menu) {
-    static bool told = false;   // one line per run is enough to explain the wording
-    if (!told) {
+    // One line per missing file and run is enough to explain the wording.
+    static std::set<std::string> told;
+    if (told.insert(menu.fileDescription).second)
         std::fprintf(stderr, "skyrend: menu file %s is missing; using the built-in menu\n",
                      menu.fileDescription);
-        told = true;
-    }
     game.menuTitle = menu.title;
     game.menuItems.assign(MAX_SLOTS + 1, std::string());
     game.menuItemCount = 0;
