@@ -3,8 +3,9 @@
 # window (Xvfb, openbox), keys from xdotool, the audio written by SDL's disk
 # driver. Space skips both logos, Down and Up move in the menu, Return starts
 # a game, Escape (held) leaves the intro and, let go in play, ends the game,
-# Return reads the summary through, and the menu's fifth item quits with
-# exit code 0. The
+# Return reads the summary through, C opens the sound catalogue (a shot is
+# played there with the music stopped, then Back), and the menu's fifth item
+# quits with exit code 0. The
 # captured audio (raw float32 stereo at 48 kHz) must carry sound wherever a
 # sound, a music or speech is due, and be silent where nothing is.
 set -uo pipefail
@@ -93,6 +94,12 @@ timeout 5 xdotool keyup Escape
 echo "game_ended $(now)" >>"$WORK/marks"       # the summary's first chunk
 sleep 3.0;  mark Return summary_next          # its second chunk
 sleep 3.0;  mark Return summary_closed        # the menu again
+sleep 2.5;  mark c catalogue_key              # a second later the catalogue and its title
+sleep 2.5;  mark Down catalogue_down          # "Laser shot, level 1"
+sleep 1.0;  mark Return catalogue_played      # the shot alone; 2.5 s later its description
+sleep 4.5
+for n in $(seq 31); do tap Down >/dev/null; sleep 0.1; done
+mark Return catalogue_back                    # a second later the main menu
 sleep 2.5
 for n in 1 2 3 4; do mark Down "quit_down$n"; sleep 0.5; done
 mark Return quit_chosen
@@ -161,7 +168,12 @@ checks = [
     ("intro over its music", at("game_chosen", 1.5), at("intro_left", -0.3), "sound"),
     ("play: music and ambience", at("intro_left", 1.0), at("game_ended", -0.3), "sound"),
     ("summary", at("game_ended", 0.4), at("summary_closed", -0.4), "sound"),
-    ("menu again", at("summary_closed", 1.0), at("quit_chosen", -0.3), "sound"),
+    ("menu again", at("summary_closed", 1.0), at("catalogue_key", -0.3), "sound"),
+    ("catalogue: music and title", at("catalogue_key", 1.5), at("catalogue_down", -0.3), "sound"),
+    # The shot lasts a third of a second; the menu's music and speech are stopped.
+    ("catalogue: the shot is over", at("catalogue_played", 0.8), at("catalogue_played", 2.2), "silence"),
+    ("catalogue: description, music", at("catalogue_played", 2.8), at("catalogue_back", -0.3), "sound"),
+    ("main menu after the catalogue", at("catalogue_back", 1.5), at("quit_chosen", -0.3), "sound"),
     # The choice's sound (0.6 s) is over and the music is freed; the menu
     # waits its second in silence before the program shuts down.
     ("after the choice", length - 0.25, length - 0.02, "silence"),
