@@ -3,7 +3,7 @@
 #include "game/asset_paths.h"
 #include "game/game.h"
 #include "runtime/sound.h"
-#include "runtime/window.h"
+#include "runtime/random.h"
 
 namespace {
 
