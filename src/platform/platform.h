@@ -58,6 +58,10 @@ public:
     virtual int pending() = 0;   // frames taken but not yet played
     virtual void flush() = 0;    // drop everything not yet played
     virtual void close() = 0;
+    // An engine whose audio does not pass through the sink (a speech daemon
+    // playing it itself) says when its speech begins and ends, so the layer
+    // above can treat it as speech all the same (e.g. duck the game under it).
+    virtual void sounding(bool on) { (void)on; }
 };
 
 // An engine speaks UTF-8 plain text asynchronously, queued; stop silences the

@@ -26,6 +26,8 @@ std::unique_ptr<plat::SpeechEngine> make_espeak_engine(plat::PcmSink& sink, std:
 // The desktop's speech-dispatcher, only when its daemon already runs (it is
 // never spawned) and offers at least one voice. Returns nullptr and sets
 // `why` otherwise.
-std::unique_ptr<plat::SpeechEngine> make_speechd_engine(std::string* why = nullptr);
+// Its speech is played by the daemon; it reports to `sink` only when speech
+// begins and ends.
+std::unique_ptr<plat::SpeechEngine> make_speechd_engine(plat::PcmSink& sink, std::string* why = nullptr);
 
 }  // namespace speech
