@@ -3,7 +3,7 @@
 // reach, whatever its height, cloaked or not, with damage equal to its level.
 #include "game/game.h"
 #include "runtime/sound.h"
-#include "runtime/window.h"
+#include "runtime/random.h"
 
 void chargeLaser() {
     game.chargeFrames += 1;

@@ -10,6 +10,7 @@
 #include "runtime/keyboard.h"
 #include "runtime/sound.h"
 #include "runtime/speech.h"
+#include "runtime/random.h"
 #include "runtime/window.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "game/asset_paths.h"
 #include "game/game.h"
 #include "runtime/sound.h"
-#include "runtime/textfile.h"
+#include "runtime/text_ops.h"
 
 namespace {
 

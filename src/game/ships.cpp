@@ -4,7 +4,7 @@
 #include "game/game.h"
 #include "game/ship_types.h"
 #include "runtime/sound.h"
-#include "runtime/window.h"
+#include "runtime/random.h"
 
 namespace {
 
