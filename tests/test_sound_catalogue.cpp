@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/asset_paths.h"
-#include "game/ship_types.h"
+#include "game/ship_kinds.h"
 #include "game/sound_catalogue.h"
 #include "hub_test_support.h"
 
@@ -38,9 +38,9 @@ std::vector<std::string> soundsAGamePlays() {
     using namespace asset;
     std::vector<std::string> out = {POWER_UP, RADAR, RADAR_ON, RADAR_OFF, AMBIENCE};
     for (int level = 1; level <= 5; ++level) out.push_back(LASER[level]);
-    for (int type = 1; type <= 5; ++type)
-        for (int slot = 1; slot <= 8; ++slot) {
-            const bool neverHit = slot == 4 && SHIP_TYPES[type].health - 1.0f < 1.0f;
+    for (int type = 1; type <= ship_type::COUNT; ++type)
+        for (int slot = 1; slot <= ship_sound::COUNT; ++slot) {
+            const bool neverHit = slot == ship_sound::HIT && SHIP_TYPES[type].health - 1.0f < 1.0f;
             if (SHIP[type][slot] && !neverHit) out.push_back(SHIP[type][slot]);
         }
     return out;
@@ -145,7 +145,7 @@ TEST_F(Catalogue, AnEngineIsHeardLowAndHighLeftAndRightUntilReturnCutsItShort) {
     for (uint32_t n = 0; n < 10; n++) keys += std::to_string(3000 + 100 * n) + " tap Down\n";
     keys += "4200 tap Return\n14000 tap Return\n15000 tap Return\n";
     ASSERT_EQ(runCatalogue(keys, 20000), 0);
-    const std::string engine = std::to_string(hub::loadedHandle(asset::SHIP[1][1], 0));
+    const std::string engine = std::to_string(hub::loadedHandle(asset::SHIP[ship_type::SLOW][ship_sound::LOOP], 0));
     const std::vector<uint32_t> starts = hub::timesOf("sound_play", engine + " loop");
     ASSERT_EQ(starts.size(), 1u);
     struct Step {
@@ -170,7 +170,7 @@ TEST_F(Catalogue, AnEngineIsHeardLowAndHighLeftAndRightUntilReturnCutsItShort) {
         EXPECT_LT(steps[i].at, expected[i].at + (i / 2 + 1) * PASS_MS) << steps[i].what;
     }
     // The second play, from 14000 ms, is stopped by the Return at 15000.
-    const std::string again = std::to_string(hub::loadedHandle(asset::SHIP[1][1], 1));
+    const std::string again = std::to_string(hub::loadedHandle(asset::SHIP[ship_type::SLOW][ship_sound::LOOP], 1));
     const uint32_t start = hub::timesOf("sound_play", again + " loop").at(0);
     const uint32_t stop = hub::timesOf("sound_stop", again).at(0);
     EXPECT_GE(stop, 15050u);

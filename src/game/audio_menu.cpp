@@ -3,8 +3,8 @@
 // PageUp and PageDown set the music volume.
 #include "game/audio_menu.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <set>
 #include <string>
 
 #include "game/asset_paths.h"
@@ -17,13 +17,11 @@
 
 namespace {
 
+const ScreenCues MENU_CUES = {{asset::MENU_OPEN, asset::MENU_CLICK, asset::MENU_SELECT},
+                              {&game.menuOpenSound, &game.menuClickSound, &game.menuSelectSound}};
+
 void openMenuSounds(const std::string& musicName) {
-    game.menuOpenSound = sound_load(ANY_ID, asset::MENU_OPEN);
-    sound_play(game.menuOpenSound);
-    game.menuClickSound = sound_load(ANY_ID, asset::MENU_CLICK);
-    game.menuSelectSound = sound_load(ANY_ID, asset::MENU_SELECT);
-    sound_stop(game.gameMusic);
-    loadScreenMusic(musicName);
+    openScreen(MENU_CUES, musicName);
     sound_stop(game.player.ambienceSound);
 }
 
@@ -44,10 +42,12 @@ void readMenuFile(int file) {
 
 void useBuiltInMenu(const BuiltInMenu& menu) {
     // One line per missing file and run is enough to explain the wording.
-    static std::set<std::string> told;
-    if (told.insert(menu.fileDescription).second)
+    std::vector<std::string>& told = game.builtInMenusTold;
+    if (std::find(told.begin(), told.end(), menu.fileDescription) == told.end()) {
         std::fprintf(stderr, "skyrend: menu file %s is missing; using the built-in menu\n",
                      menu.fileDescription);
+        told.push_back(menu.fileDescription);
+    }
     game.menuTitle = menu.title;
     game.menuItems.assign(MAX_SLOTS + 1, std::string());
     game.menuItemCount = 0;
@@ -73,9 +73,7 @@ void closeMenu() {
     sound_play(game.menuSelectSound);
     sound_free(game.screenMusic);
     delay_ms(1000);   // lets the confirmation be heard before whatever comes next
-    sound_free(game.menuOpenSound);
-    sound_free(game.menuClickSound);
-    sound_free(game.menuSelectSound);
+    freeScreenCues(MENU_CUES);
 }
 
 // Return: the menu closes unless the hooks' chooser handles the item and

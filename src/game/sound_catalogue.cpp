@@ -5,7 +5,7 @@
 #include "game/asset_paths.h"
 #include "game/audio_menu.h"
 #include "game/game.h"
-#include "game/ship_types.h"
+#include "game/ship_kinds.h"
 #include "runtime/keyboard.h"
 #include "runtime/sound.h"
 #include "runtime/speech.h"
@@ -14,63 +14,74 @@
 using asset::LASER;
 using asset::SHIP;
 
-// Ship sound slots, as the ship table numbers them.
-namespace {
-enum ShipSlot { LOOP = 1, LAND = 2, DESTROY = 3, HIT = 4, CLOAK = 5, UNCLOAK = 6, FIRE = 7, FIRE_HIT = 8 };
-}
+namespace kind = ship_type;
+namespace slot = ship_sound;
 
-// Only the tough ships (types 2 and 3) ever play their hit sound: one shot of
+// Only the tough ships (heavy and drifter) ever play their hit sound: one shot of
 // any level destroys a ship of one hit point.
 const CatalogueEntry CATALOGUE[] = {
     {"Laser charging", asset::POWER_UP, Demo::ONCE, "The laser charging, while you hold left Control."},
     {"Laser shot, level 1", LASER[1], Demo::ONCE,
-     "A level 1 shot: left Control let go at once. A shot hits every ship within reach straight above you."},
+     "A level 1 shot: left Control let go at once. A shot hits every ship within reach straight "
+     "above you."},
     {"Laser shot, level 2", LASER[2], Demo::ONCE, "A level 2 shot: Control held about 0.7 seconds."},
     {"Laser shot, level 3", LASER[3], Demo::ONCE, "A level 3 shot: Control held about 1 second."},
     {"Laser shot, level 4", LASER[4], Demo::ONCE, "A level 4 shot: Control held about 1.4 seconds."},
     {"Laser shot, level 5", LASER[5], Demo::ONCE,
-     "A level 5 shot, the strongest: Control held about 1.7 seconds. Past 3.4 seconds it fires by itself."},
+     "A level 5 shot, the strongest: Control held about 1.7 seconds. Past 3.4 seconds it fires by "
+     "itself."},
     {"Radar on", asset::RADAR_ON, Demo::ONCE, "R switched the radar on."},
     {"Radar beep", asset::RADAR, Demo::BEEPS,
      "The radar beeps while a visible ship is within reach above you."},
     {"Radar off", asset::RADAR_OFF, Demo::ONCE, "R switched the radar off."},
     {"Ambience", asset::AMBIENCE, Demo::LOOP, "The ambience under every game."},
 
-    {"Slow ship engine", SHIP[1][LOOP], Demo::ENGINE,
+    {"Slow ship engine", SHIP[kind::SLOW][slot::LOOP], Demo::ENGINE,
      "A slow ship's engine, low then high, left then right. Each ship has its own pitch; it is "
      "silent high up and louder as it comes down."},
-    {"Slow ship explosion", SHIP[1][DESTROY], Demo::ONCE, "A slow ship destroyed. Any shot destroys it."},
-    {"Slow ship landing", SHIP[1][LAND], Demo::ONCE,
+    {"Slow ship explosion", SHIP[kind::SLOW][slot::DESTROY], Demo::ONCE,
+     "A slow ship destroyed. Any shot destroys it."},
+    {"Slow ship landing", SHIP[kind::SLOW][slot::LAND], Demo::ONCE,
      "A slow ship reached the ground. More than 20 landings end the game."},
 
-    {"Fast ship engine", SHIP[2][LOOP], Demo::ENGINE, "A fast, tough ship's engine, low then high, left then right."},
-    {"Fast ship hit", SHIP[2][HIT], Demo::ONCE,
+    {"Fast ship engine", SHIP[kind::HEAVY][slot::LOOP], Demo::ENGINE,
+     "A fast, tough ship's engine, low then high, left then right."},
+    {"Fast ship hit", SHIP[kind::HEAVY][slot::HIT], Demo::ONCE,
      "A fast ship hit but still flying: it takes a level 5 shot, or several shots."},
-    {"Fast ship explosion", SHIP[2][DESTROY], Demo::ONCE, "A fast ship destroyed."},
-    {"Fast ship landing", SHIP[2][LAND], Demo::ONCE, "A fast ship reached the ground."},
+    {"Fast ship explosion", SHIP[kind::HEAVY][slot::DESTROY], Demo::ONCE, "A fast ship destroyed."},
+    {"Fast ship landing", SHIP[kind::HEAVY][slot::LAND], Demo::ONCE, "A fast ship reached the ground."},
 
-    {"Drifting ship engine", SHIP[3][LOOP], Demo::ENGINE,
+    {"Drifting ship engine", SHIP[kind::DRIFTER][slot::LOOP], Demo::ENGINE,
      "A drifting ship's engine, low then high, left then right. It is fast and tough, and sweeps "
      "sideways as it falls."},
-    {"Drifting ship hit", SHIP[3][HIT], Demo::ONCE, "A drifting ship hit but still flying."},
-    {"Drifting ship explosion", SHIP[3][DESTROY], Demo::ONCE, "A drifting ship destroyed."},
-    {"Drifting ship landing", SHIP[3][LAND], Demo::ONCE, "A drifting ship reached the ground."},
+    {"Drifting ship hit", SHIP[kind::DRIFTER][slot::HIT], Demo::ONCE,
+     "A drifting ship hit but still flying."},
+    {"Drifting ship explosion", SHIP[kind::DRIFTER][slot::DESTROY], Demo::ONCE,
+     "A drifting ship destroyed."},
+    {"Drifting ship landing", SHIP[kind::DRIFTER][slot::LAND], Demo::ONCE,
+     "A drifting ship reached the ground."},
 
-    {"Cloaking ship engine", SHIP[4][LOOP], Demo::ENGINE,
+    {"Cloaking ship engine", SHIP[kind::CLOAKER][slot::LOOP], Demo::ENGINE,
      "A cloaking ship's engine, low then high, left then right. Stay under it and it cloaks."},
-    {"Cloaking ship cloaks", SHIP[4][CLOAK], Demo::ONCE,
+    {"Cloaking ship cloaks", SHIP[kind::CLOAKER][slot::CLOAK], Demo::ONCE,
      "The cloaking ship vanishes: its engine falls silent and it jumps to the left part of the field."},
-    {"Cloaking ship uncloaks", SHIP[4][UNCLOAK], Demo::ONCE, "The cloaking ship is back, its engine heard again."},
-    {"Cloaking ship explosion", SHIP[4][DESTROY], Demo::ONCE,
+    {"Cloaking ship uncloaks", SHIP[kind::CLOAKER][slot::UNCLOAK], Demo::ONCE,
+     "The cloaking ship is back, its engine heard again."},
+    {"Cloaking ship explosion", SHIP[kind::CLOAKER][slot::DESTROY], Demo::ONCE,
      "A cloaking ship destroyed. Any shot destroys it, cloaked or not."},
-    {"Cloaking ship landing", SHIP[4][LAND], Demo::ONCE, "A cloaking ship reached the ground."},
+    {"Cloaking ship landing", SHIP[kind::CLOAKER][slot::LAND], Demo::ONCE,
+     "A cloaking ship reached the ground."},
 
-    {"Laser ship engine", SHIP[5][LOOP], Demo::ENGINE,
+    {"Laser ship engine", SHIP[kind::GUNNER][slot::LOOP], Demo::ENGINE,
      "A laser ship's engine, low then high, left then right. It shoots back if you stay under it."},
-    {"Laser ship fires", SHIP[5][FIRE], Demo::ONCE, "A laser ship fired at you: step aside at once."},
-    {"You are hit", SHIP[5][FIRE_HIT], Demo::ONCE, "A laser ship's shot hit you. One hit ends the game."},
-    {"Laser ship explosion", SHIP[5][DESTROY], Demo::ONCE, "A laser ship destroyed. Any shot destroys it."},
-    {"Laser ship landing", SHIP[5][LAND], Demo::ONCE, "A laser ship reached the ground."},
+    {"Laser ship fires", SHIP[kind::GUNNER][slot::LASER], Demo::ONCE,
+     "A laser ship fired at you: step aside at once."},
+    {"You are hit", SHIP[kind::GUNNER][slot::LASER_HIT], Demo::ONCE,
+     "A laser ship's shot hit you. One hit ends the game."},
+    {"Laser ship explosion", SHIP[kind::GUNNER][slot::DESTROY], Demo::ONCE,
+     "A laser ship destroyed. Any shot destroys it."},
+    {"Laser ship landing", SHIP[kind::GUNNER][slot::LAND], Demo::ONCE,
+     "A laser ship reached the ground."},
 };
 const int CATALOGUE_SIZE = sizeof(CATALOGUE) / sizeof(CATALOGUE[0]);
 
