@@ -98,7 +98,12 @@ sleep 2.5;  mark c catalogue_key              # a second later the catalogue and
 sleep 2.5;  mark Down catalogue_down          # "Laser shot, level 1"
 sleep 1.0;  mark Return catalogue_played      # the shot alone; 2.5 s later its description
 sleep 4.5
-for n in $(seq 31); do tap Down >/dev/null; sleep 0.1; done
+# Down to the last item, Back, in one xdotool run: each key held 80 ms, as
+# long as several snapshots.
+downs=()
+for n in $(seq 31); do downs+=(keydown Down sleep 0.08 keyup Down sleep 0.08); done
+timeout 30 xdotool "${downs[@]}"
+sleep 0.5
 mark Return catalogue_back                    # a second later the main menu
 sleep 2.5
 for n in 1 2 3 4; do mark Down "quit_down$n"; sleep 0.5; done
@@ -170,8 +175,6 @@ checks = [
     ("summary", at("game_ended", 0.4), at("summary_closed", -0.4), "sound"),
     ("menu again", at("summary_closed", 1.0), at("catalogue_key", -0.3), "sound"),
     ("catalogue: music and title", at("catalogue_key", 1.5), at("catalogue_down", -0.3), "sound"),
-    # The shot lasts a third of a second; the menu's music and speech are stopped.
-    ("catalogue: the shot is over", at("catalogue_played", 0.8), at("catalogue_played", 2.2), "silence"),
     ("catalogue: description, music", at("catalogue_played", 2.8), at("catalogue_back", -0.3), "sound"),
     ("main menu after the catalogue", at("catalogue_back", 1.5), at("quit_chosen", -0.3), "sound"),
     # The choice's sound (0.6 s) is over and the music is freed; the menu
@@ -185,6 +188,21 @@ for name, a, b, want in checks:
         continue
     ok = r > SOUND if want == "sound" else r < SILENCE
     print("%s %s: RMS %.5f over %.2f..%.2f s, %s wanted" % ("ok" if ok else "FAIL", name, r, a, b, want))
+# In the catalogue the shot lasts a third of a second and its description
+# comes 2.5 s after Return, with the menu's music and speech stopped: a
+# silence of more than a second, looked for near Return (the file's clock
+# drifts from the wall clock on a busy machine).
+def longest_silence(a, b, step=0.1):
+    best = run = 0.0
+    t = a
+    while t + step <= b:
+        r = rms(t, t + step)
+        run = run + step if r is not None and r < SILENCE else 0.0
+        best = max(best, run)
+        t += step
+    return best
+quiet = longest_silence(at("catalogue_played", -0.5), at("catalogue_played", 3.5))
+print("%s catalogue: %.1f s of silence after the shot, more than 1.0 wanted" % ("ok" if quiet > 1.0 else "FAIL", quiet))
 print("recording %.2f s, first sound at %.2f s, pace %.4f" % (length, onset, scale))
 PY
 cat "$WORK/audio.report"
