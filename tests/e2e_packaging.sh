@@ -3,18 +3,11 @@
 # accepts the desktop entry, appstreamcli the metadata, the icon is an SVG the
 # entry names, and man renders the manual page without a warning, listing
 # every key of the README's key table and every option `skyrend --help` gives.
-set -uo pipefail
-
+source "$(dirname "$0")/support/e2e.sh"
 SRC=${SKYREND_SOURCE:?SKYREND_SOURCE is not set}
 PKG=$SRC/packaging
 ID=io.github.skyrend.Skyrend
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-for tool in desktop-file-validate appstreamcli man python3; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup-deps.sh test)"; exit 1; }
-done
+need_tools desktop-file-validate appstreamcli man python3
 
 desktop-file-validate "$PKG/skyrend.desktop" >"$WORK/desktop" 2>&1 ||
     fail "desktop-file-validate: $(cat "$WORK/desktop")"
@@ -67,8 +60,4 @@ if [ -n "${SKYREND_BIN:-}" ] && [ -x "$SKYREND_BIN" ]; then
     fi
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "desktop entry, metadata, icon and manual page pass their validators"
+finish "desktop entry, metadata, icon and manual page pass their validators"

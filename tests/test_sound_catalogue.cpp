@@ -11,7 +11,8 @@
 #include "game/asset_paths.h"
 #include "game/ship_kinds.h"
 #include "game/sound_catalogue.h"
-#include "hub_test_support.h"
+#include "support/game_test.h"
+#include "support/hub_test.h"
 
 using hub::Event;
 
@@ -24,11 +25,6 @@ std::vector<std::string> lines(const std::string& file) {
     std::vector<std::string> out;
     for (std::string line; std::getline(in, line);) out.push_back(line);
     return out;
-}
-
-std::string lowerPath(std::string p) {
-    for (char& c : p) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return p;
 }
 
 // Every sound a game plays: the player's, the radar's, the ambience and each
@@ -78,7 +74,7 @@ protected:
         for (const char* name : {"sounds/misc/logo1.wav", "sounds/misc/logo2.wav", "sounds/music/menu.wav",
                                  "sounds/misc/m_open.wav", "sounds/misc/m_click.wav", "sounds/misc/m_select.wav"})
             data.writeWav(name);
-        for (int i = 0; i < CATALOGUE_SIZE; ++i) data.writeWav(lowerPath(CATALOGUE[i].path));
+        for (int i = 0; i < CATALOGUE_SIZE; ++i) data.writeWav(gt::dataPath(CATALOGUE[i].path));
         hub::freshRun(data.path());
     }
 
