@@ -13,11 +13,20 @@ namespace {
 constexpr int CHUNK = 256;
 // A first sample closer to zero than this (-54 dBFS) counts as at rest.
 constexpr float AT_REST = 1.0f / 512.0f;
-// The duck: -12 dB, reached with a 5 ms time constant (95 % in 15 ms), let go
-// with a 120 ms one (95 % in about 360 ms), so it opens between sentences
-// but not between words.
-constexpr float DUCK_GAIN = 0.2511886f;
+// The duck: at least -12 dB, reached with a 5 ms time constant (95 % in
+// 15 ms), let go with a 120 ms one (95 % in about 360 ms), so it opens
+// between sentences but not between words. When the game is loud against
+// the speech it goes deeper, down to -30 dB, to keep the game's power 15 dB
+// under the speech's: a status report in a full field is heard too.
+constexpr float DUCK_GAIN = 0.2511886f, DUCK_FLOOR = 0.0316228f;
+constexpr float DUCK_MARGIN = 0.1778279f;  // -15 dB in amplitude
 constexpr float DUCK_ATTACK_S = 0.005f, DUCK_RELEASE_S = 0.120f;
+// The duck is held this long after the speech stops, so the game does not
+// rush back over the fading end of the last word.
+constexpr int DUCK_HOLD_FRAMES = MIXER_RATE / 4;
+// The buses' power is followed quickly up (10 ms) and slowly down (250 ms),
+// so a burst in the game is met at once and a pause in a word does not open it.
+constexpr float POWER_ATTACK_S = 0.010f, POWER_RELEASE_S = 0.250f;
 }  // namespace
 
 Mixer::Mixer() : scratch(2 * CHUNK + 8) {
@@ -136,6 +145,13 @@ void Mixer::clear() {
         settle(v);
     }
     collect();
+    // The next device starts from quiet: no duck, no gain reduction held.
+    duck = 1.0f;
+    gamePower = speechPower = 0.0f;
+    quietFrames = DUCK_HOLD_FRAMES;
+    gameGain = busNow[BUS_GAME];
+    speechGain = busNow[BUS_SPEECH];
+    limiter = Limiter{};
 }
 
 // ---- audio thread ------------------------------------------------------------
@@ -160,7 +176,7 @@ void Mixer::unlink(Voice* v) {
 // The play being rendered becomes the tail, fading out from the gain it has
 // now. A tail still fading from before is cut: two restarts within 4 ms.
 void Mixer::start_tail(Voice* v) {
-    if (!v->playing) return;
+    if (!v->playing || v->pos == 0) return;  // nothing heard yet: nothing to fade
     Voice::Tail& t = v->tail;
     for (int ch = 0; ch < 2; ++ch) t.gain[ch] = v->target[ch] - v->delta[ch] * static_cast<float>(v->rampLeft);
     t.left = t.gain[0] == 0 && t.gain[1] == 0 ? 0 : FADE_FRAMES;
@@ -329,14 +345,31 @@ static float approach(float now, float target, float seconds, int frames) {
     return std::fabs(next - target) < 1e-5f ? target : next;
 }
 
+static float follow(float now, float power, int frames) {
+    return approach(now, power, power > now ? POWER_ATTACK_S : POWER_RELEASE_S, frames);
+}
+
+// The duck the game bus needs now: -12 dB, or deeper while the game's power
+// is within 15 dB of the stream speech's (speech from outside is not seen,
+// so it gets the plain duck).
+float Mixer::duck_target(int frames) {
+    gamePower = follow(gamePower, busNow[BUS_GAME] * busNow[BUS_GAME] * mean_square(buses[BUS_GAME].data(), 2 * frames), frames);
+    speechPower = follow(speechPower, busNow[BUS_SPEECH] * busNow[BUS_SPEECH] * mean_square(buses[BUS_SPEECH].data(), 2 * frames), frames);
+    if (speechPower < 1e-8f || gamePower <= 0.0f) return DUCK_GAIN;
+    float fit = DUCK_MARGIN * std::sqrt(speechPower / gamePower);
+    return std::clamp(fit, DUCK_FLOOR, DUCK_GAIN);
+}
+
 // The buses' volumes (and the duck) glide across the chunk from where the
 // last one ended; with both at unity the sum is exactly the voices' own.
 void Mixer::mix_buses(float* out, int frames, bool speaking) {
-    bool ducking = speaking && duckOn.load(std::memory_order_relaxed);
-    float seconds = ducking ? DUCK_ATTACK_S : DUCK_RELEASE_S;
-    duck = approach(duck, ducking ? DUCK_GAIN : 1.0f, seconds, frames);
     for (int b = 0; b < 2; ++b)
         busNow[b] = approach(busNow[b], busTarget[b].load(std::memory_order_relaxed), 0.010f, frames);
+    float wanted = duck_target(frames);
+    quietFrames = speaking ? 0 : std::min(quietFrames + frames, DUCK_HOLD_FRAMES);
+    bool ducking = quietFrames < DUCK_HOLD_FRAMES && duckOn.load(std::memory_order_relaxed);
+    float seconds = ducking && wanted < duck ? DUCK_ATTACK_S : DUCK_RELEASE_S;
+    duck = approach(duck, ducking ? wanted : 1.0f, seconds, frames);
     float game = busNow[BUS_GAME] * duck, speech = busNow[BUS_SPEECH];
     scale_glide(buses[BUS_GAME].data(), frames, gameGain, game);
     scale_glide(buses[BUS_SPEECH].data(), frames, speechGain, speech);

@@ -90,7 +90,8 @@ public:
     bool is_playing(const Voice* v) const;
     void collect();                     // recycle the voices the mixer has let go
     void reserve_voices(size_t n);      // have this many ready before a rush of loads
-    // With no audio thread running: apply the commands and free every voice.
+    // With no audio thread running: apply the commands, free every voice,
+    // and let the duck and the limiter go.
     void clear();
     int live_voices() const { return liveVoices; }
 
@@ -135,6 +136,7 @@ private:
     void settle(Voice* v);
     void finish_voice(Voice* v);
     void mix_buses(float* out, int frames, bool speaking);
+    float duck_target(int frames);
     void recycle(Voice* v);
     MixerStream* stream(int id);
 
@@ -156,6 +158,8 @@ private:
     // audio thread
     float busNow[2] = {1.0f, 1.0f};       // the volumes reached
     float duck = 1.0f;                    // the game bus's duck gain now
+    float gamePower = 0, speechPower = 0; // the buses' mean square, followed
+    int quietFrames = 1 << 20;            // frames since speech last sounded (capped)
     float gameGain = 1.0f, speechGain = 1.0f;  // the buses' gains at the end of the last chunk
     Limiter limiter;
 };

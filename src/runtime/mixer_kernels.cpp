@@ -193,6 +193,21 @@ void scale_glide(float* io, int frames, float from, float to) {
     }
 }
 
+float mean_square(const float* x, int samples) {
+    if (samples <= 0) return 0.0f;
+    __m128 acc = _mm_setzero_ps();
+    int i = 0;
+    for (; i + 4 <= samples; i += 4) {
+        __m128 v = _mm_loadu_ps(x + i);
+        acc = _mm_add_ps(acc, _mm_mul_ps(v, v));
+    }
+    float part[4];
+    _mm_storeu_ps(part, acc);
+    float sum = part[0] + part[1] + part[2] + part[3];
+    for (; i < samples; ++i) sum += x[i] * x[i];
+    return sum / static_cast<float>(samples);
+}
+
 void add_buses(const float* a, const float* b, float* out, int samples) {
     int i = 0;
     for (; i + 4 <= samples; i += 4) _mm_storeu_ps(out + i, _mm_add_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));

@@ -32,5 +32,7 @@ void add_stereo(const float* src, int frames, float* out, const float target[2],
 // straight line from `from` (before the first frame) to `to` (the last).
 // With both exactly 1 it leaves the data as it is.
 void scale_glide(float* io, int frames, float from, float to);
+// The mean of the squares of `samples` samples (0 for none).
+float mean_square(const float* x, int samples);
 // out[i] = a[i] + b[i] for `samples` samples.
 void add_buses(const float* a, const float* b, float* out, int samples);

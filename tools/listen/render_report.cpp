@@ -34,11 +34,14 @@ std::vector<Spoken> spoken(const std::string& trace) {
     return out;
 }
 
-// The text being heard during second `s`: the last one asked for before its middle.
+constexpr double BLOCK_S = 0.4;
+
+// The text being heard in the window starting at `s`: the last one asked for
+// before its middle.
 bool heard_status(const std::vector<Spoken>& texts, double s) {
     bool status = false;
     for (const Spoken& t : texts) {
-        if (t.at_s > s + 0.5) break;
+        if (t.at_s > s + BLOCK_S / 2) break;
         status = t.status;
     }
     return status;
@@ -52,8 +55,8 @@ double percentile(std::vector<double> v, double p) {
 
 void print_speech(const char* what, const std::vector<double>& over) {
     size_t loud = static_cast<size_t>(std::count_if(over.begin(), over.end(), [](double d) { return d >= 10.0; }));
-    std::printf("  speech over game, %-15s %4zu s  median %+6.1f dB  5th pct %+6.1f dB  >= 10 dB: %5.1f %%\n", what,
-                over.size(), percentile(over, 0.5), percentile(over, 0.05),
+    std::printf("  speech over game, %-15s %5.0f s  median %+6.1f dB  5th pct %+6.1f dB  >= 10 dB: %5.1f %%\n", what,
+                over.size() * BLOCK_S, percentile(over, 0.5), percentile(over, 0.05),
                 over.empty() ? 0.0 : 100.0 * loud / over.size());
 }
 
@@ -66,7 +69,10 @@ size_t clipped(const Samples& mix) {
 
 }  // namespace
 
-// A second counts as speech when the speech stem is above -45 LUFS in it.
+// Speech and game are weighed in momentary windows (400 ms, as BS.1770's
+// momentary loudness): a window counts as speech when the speech stem in it
+// is within 10 LU of the speech's integrated loudness (the relative gate of
+// BS.1770), so a window that only catches the edge of a word does not count.
 int render_report(const std::string& prefix, const std::string& trace) {
     Samples mix, game, speech;
     if (!read_wav(prefix + ".wav", mix) || !read_wav(prefix + "-game.wav", game) ||
@@ -75,16 +81,17 @@ int render_report(const std::string& prefix, const std::string& trace) {
     double minutes = mix.frames / static_cast<double>(mix.rate) / 60.0;
     std::printf("%s: %.1f min\n", prefix.c_str(), minutes);
     std::printf("  clipped samples (|x| >= 0.999): %.0f per minute\n", clipped(mix) / minutes);
-    std::printf("  mix integrated %.1f LUFS, max short-term %.1f LUFS; game bus integrated %.1f LUFS\n",
-                integrated(mix, mix.rate), max_short_term(mix), integrated(game, game.rate));
-    std::vector<double> g = windows(game, 1000), s = windows(speech, 1000);
+    double speechLevel = integrated(speech, speech.rate);
+    std::printf("  mix integrated %.1f LUFS, max short-term %.1f LUFS; game bus %.1f LUFS, speech bus %.1f LUFS\n",
+                integrated(mix, mix.rate), max_short_term(mix), integrated(game, game.rate), speechLevel);
+    std::vector<double> g = windows(game, 400), s = windows(speech, 400);
     std::vector<Spoken> texts = spoken(trace);
     std::vector<double> all, status;
     for (size_t k = 0; k < std::min(g.size(), s.size()); ++k) {
-        if (s[k] <= -45.0) continue;
+        if (s[k] < speechLevel - 10.0) continue;
         double d = s[k] - g[k];
         all.push_back(d);
-        if (heard_status(texts, static_cast<double>(k))) status.push_back(d);
+        if (heard_status(texts, k * BLOCK_S)) status.push_back(d);
     }
     print_speech("all speech", all);
     print_speech("status reports", status);
