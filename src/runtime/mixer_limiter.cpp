@@ -11,23 +11,24 @@ const float RELEASE_COEF = 1.0f - std::exp(-1.0f / (0.050f * 48000.0f));
 // gains can never lift a sample over it.
 constexpr float SAFE_CEILING = Limiter::CEILING * 0.99999f;
 
-// Catmull-Rom halfway between b and c: the estimate of the peak between them.
-inline float midpoint(float a, float b, float c, float d) { return (9.0f * (b + c) - a - d) * 0.0625f; }
+// A windowed sinc (Lanczos, 4 lobes) halfway between the middle two of eight
+// frames: the signal between two samples, flat to within 1 % up to a quarter
+// of the rate. The peaks it misses higher up stay within the ceiling's 1 dB.
+constexpr float HALF[8] = {-0.0126302f, 0.0597641f, -0.1660114f, 0.6188774f,
+                           0.6188774f,  -0.1660114f, 0.0597641f, -0.0126302f};
 }  // namespace
 
-// The gain this frame allows: it and the peak between the two frames before
-// it must end up under the ceiling.
+// The gain this frame allows: it, and the peak between the frames 4 and 3
+// before it, must end up under the ceiling.
 float Limiter::need(float l, float r) {
     float p = std::max(std::fabs(l), std::fabs(r));
-    float ml = midpoint(hist[0][0], hist[1][0], hist[2][0], l);
-    float mr = midpoint(hist[0][1], hist[1][1], hist[2][1], r);
-    p = std::max(p, std::max(std::fabs(ml), std::fabs(mr)));
-    for (int k = 0; k < 2; ++k) {
-        hist[k][0] = hist[k + 1][0];
-        hist[k][1] = hist[k + 1][1];
+    for (int ch = 0; ch < 2; ++ch) {
+        float m = HALF[TAPS - 1] * (ch ? r : l);
+        for (int k = 0; k < TAPS - 1; ++k) m += HALF[k] * hist[k][ch];
+        p = std::max(p, std::fabs(m));
+        for (int k = 0; k < TAPS - 2; ++k) hist[k][ch] = hist[k + 1][ch];
+        hist[TAPS - 2][ch] = ch ? r : l;
     }
-    hist[2][0] = l;
-    hist[2][1] = r;
     return p > SAFE_CEILING ? SAFE_CEILING / p : 1.0f;
 }
 
@@ -40,7 +41,7 @@ float Limiter::held() {
 }
 
 // Every output frame's gain is the mean of LOOKAHEAD held gains, each of
-// which is at most the requirement of that frame and of the two after it:
+// which is at most the requirement of that frame and of the four after it:
 // so the mean is too, and the gain glides down ahead of a peak.
 float Limiter::frame_gain(float h) {
     release = h < release ? h : release + (h - release) * RELEASE_COEF;
