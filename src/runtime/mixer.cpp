@@ -249,18 +249,28 @@ void Mixer::render_voice(Voice* v, float* out, int frames) {
     }
 }
 
+void Mixer::set_bus_gain(int bus, float gain) {
+    if (bus == BUS_GAME || bus == BUS_SPEECH)
+        busGain[bus].store(std::clamp(gain, 0.0f, 1.0f), std::memory_order_relaxed);
+}
+
 void Mixer::mix(float* out, int frames) {
     apply_commands();
+    const bool held = voicesHeld.load(std::memory_order_relaxed);
+    const float game = busGain[BUS_GAME].load(std::memory_order_relaxed);
+    const float speech = busGain[BUS_SPEECH].load(std::memory_order_relaxed);
     for (int at = 0; at < frames; at += CHUNK) {
         int n = std::min(CHUNK, frames - at);
         float* o = out + 2 * at;
         std::memset(o, 0, sizeof(float) * 2 * static_cast<size_t>(n));
-        for (Voice* v = playingHead; v;) {
+        for (Voice* v = held ? nullptr : playingHead; v;) {
             Voice* next = v->next;  // the voice may leave the list as it ends
             render_voice(v, o, n);
             v = next;
         }
-        for (auto& s : streams) s->mix(o, n);
+        if (game != 1.0f)
+            for (int i = 0; i < 2 * n; ++i) o[i] *= game;
+        for (auto& s : streams) s->mix(o, n, speech);
         saturate(o, 2 * n);
     }
 }

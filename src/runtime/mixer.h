@@ -76,6 +76,13 @@ public:
     int stream_pending(int id);
     void stream_close(int id);
 
+    // ---- any thread: the player's controls ----
+    // The level of every voice (BUS_GAME) or every stream (BUS_SPEECH), 0..1.
+    static constexpr int BUS_GAME = 0, BUS_SPEECH = 1;
+    void set_bus_gain(int bus, float gain);
+    // Held voices keep their place and are not heard; streams go on.
+    void hold_voices(bool on) { voicesHeld.store(on, std::memory_order_relaxed); }
+
     // ---- audio thread ----
     void mix(float* out, int frames);
 
@@ -109,4 +116,6 @@ private:
     std::vector<Voice*> spare;            // game thread: recycled voices
     std::unique_ptr<MixerStream> streams[MAX_STREAMS];
     std::vector<float> scratch;           // resampled source of one voice, one chunk
+    std::atomic<float> busGain[2] = {1.0f, 1.0f};  // BUS_GAME, BUS_SPEECH
+    std::atomic<bool> voicesHeld{false};  // the game is paused
 };

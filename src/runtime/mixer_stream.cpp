@@ -74,7 +74,7 @@ float MixerStream::tap(int64_t frame, int ch, int64_t low, int64_t high) const {
     return ring[static_cast<size_t>(frame & MASK) * static_cast<size_t>(channels) + static_cast<size_t>(ch)];
 }
 
-void MixerStream::mix(float* out, int frames) {
+void MixerStream::mix(float* out, int frames, float gain) {
     int s = state.load(std::memory_order_acquire);
     if (s == Closing) {
         state.store(Free, std::memory_order_release);
@@ -93,8 +93,8 @@ void MixerStream::mix(float* out, int frames) {
         for (int c = 0; c < channels; ++c)
             v[c] = SCALE * cubic(tap(readFrame - 1, c, low, high), tap(readFrame, c, low, high),
                                  tap(readFrame + 1, c, low, high), tap(readFrame + 2, c, low, high), t);
-        out[2 * i] += v[0];
-        out[2 * i + 1] += channels == 2 ? v[1] : v[0];
+        out[2 * i] += gain * v[0];
+        out[2 * i + 1] += gain * (channels == 2 ? v[1] : v[0]);
         uint64_t next = static_cast<uint64_t>(readFrac) + step;
         readFrame += static_cast<int64_t>(next >> 32);
         readFrac = static_cast<uint32_t>(next);

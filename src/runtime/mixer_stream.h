@@ -23,7 +23,7 @@ public:
     bool is_open() const { return state.load(std::memory_order_acquire) == Open; }
 
     // ---- audio thread ----
-    void mix(float* out, int frames);    // adds into interleaved stereo
+    void mix(float* out, int frames, float gain = 1.0f);  // adds into interleaved stereo
 
 private:
     enum State { Free, Open, Closing };

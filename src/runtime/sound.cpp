@@ -2,6 +2,7 @@
 // voices, the volume/pan/frequency laws, the trace, and the audio device.
 #include "runtime/sound.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <deque>
@@ -324,3 +325,27 @@ int sound_live_voices() {
 size_t sound_numbered_slots() { return numbered.size(); }
 
 Mixer& sound_mixer() { return mixer(); }
+
+// A perceived halving takes more than half the amplitude: the square of the
+// percentage follows the ear better than the percentage itself.
+int sound_set_bus_volume(int bus, int percent) {
+    if (bus != SOUND_BUS_GAME && bus != SOUND_BUS_SPEECH) return 0;
+    float level = static_cast<float>(std::clamp(percent, 0, 100)) / 100.0f;
+    mixer().set_bus_gain(bus == SOUND_BUS_GAME ? Mixer::BUS_GAME : Mixer::BUS_SPEECH, level * level);
+    return 1;
+}
+
+int sound_pause_all(int on) {
+    mixer().hold_voices(on != 0);
+    return 1;
+}
+
+// ADAPTER (see sound.h): the mixer has no ducking yet, so the switch is only
+// kept; 0 says it was not applied.
+namespace {
+int duckingWanted = 1;
+}
+int sound_set_ducking(int on) {
+    duckingWanted = on != 0;
+    return 0;
+}

@@ -30,5 +30,16 @@ int sound_stream_write(int stream, const int16_t* samples, int frames);
 int sound_stream_flush(int stream);          // drop everything not yet played
 int sound_stream_pending(int stream);        // frames queued but not yet played
 void sound_stream_close(int stream);
+// The player's controls. Every sound the game plays is on the game bus, the
+// speech stream on the speech bus; each bus has its own volume (0..100).
+constexpr int SOUND_BUS_GAME = 0, SOUND_BUS_SPEECH = 1;
+int sound_set_bus_volume(int bus, int percent);
+// 1: every sound of the game bus stops where it is, unheard; 0: all go on from
+// there. Speech is not paused (it tells the player so).
+int sound_pause_all(int on);
+// 1: the game bus is lowered while speech sounds, 0: it is not.
+// ADAPTER: stands in until the mixer's ducking is on this branch; it keeps the
+// switch and returns 0 (not applied). Connect it to the mixer's ducking.
+int sound_set_ducking(int on);
 // End of the run: free every sound and close the device.
 void sound_shutdown();

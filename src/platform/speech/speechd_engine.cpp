@@ -31,7 +31,26 @@ struct Shared {
     bool failed = false;
     bool exited = false;
     std::string why;
+    // The player's choices, passed to the daemon before the next text.
+    bool voiceChanged = false;
+    int rate = 0;           // the daemon's scale, -100..100
+    int volume = 100;       // the daemon's scale, -100..100
+    std::string voice;      // a synthesis voice name; "" keeps the user's own
 };
+
+// Words per minute to the daemon's -100..100, whose 0 is the usual 175 wpm
+// and whose ends are about 80 and 450.
+int daemon_rate(int wpm) {
+    if (wpm <= 175) return wpm <= 80 ? -100 : (wpm - 175) * 100 / 95;
+    return wpm >= 450 ? 100 : (wpm - 175) * 100 / 275;
+}
+
+// Outside the lock: the daemon may be slow to answer.
+void pass_voice(SPDConnection* c, int rate, int volume, const std::string& voice) {
+    spd_set_voice_rate(c, rate);
+    spd_set_volume(c, volume);
+    if (!voice.empty()) spd_set_synthesis_voice(c, voice.c_str());
+}
 
 // Connects without spawning a daemon and insists on at least one voice.
 SPDConnection* connect(std::string& why) {
@@ -70,7 +89,12 @@ void serve(Shared& s, SPDConnection* c) {
         }
         std::string text = std::move(s.queue.front());
         s.queue.pop_front();
+        bool changed = s.voiceChanged;
+        s.voiceChanged = false;
+        int rate = s.rate, volume = s.volume;
+        std::string voice = s.voice;
         hold.unlock();
+        if (changed) pass_voice(c, rate, volume, voice);
         spd_say(c, SPD_MESSAGE, text.c_str());
         hold.lock();
     }
@@ -104,8 +128,25 @@ public:
     int speak(const std::string& utf8) override;
     int stop() override;
     const char* name() const override { return "speech-dispatcher"; }
+    int set_rate(int wordsPerMinute) override {
+        return change([&](Shared& s) { s.rate = daemon_rate(wordsPerMinute); });
+    }
+    int set_voice(const std::string& name) override {
+        return change([&](Shared& s) { s.voice = name; });
+    }
+    // The daemon plays the audio itself, so its volume is set there.
+    int set_volume(int percent) override {
+        return change([&](Shared& s) { s.volume = percent * 2 - 100; });
+    }
 
 private:
+    template <typename F>
+    int change(F apply) {
+        std::lock_guard<std::mutex> hold(shared_->lock);
+        apply(*shared_);
+        shared_->voiceChanged = true;
+        return 1;
+    }
     std::shared_ptr<Shared> shared_;
     std::thread worker_;
 };
