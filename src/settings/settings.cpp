@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <system_error>
 
 #include "platform/platform.h"
@@ -45,10 +45,15 @@ Settings settings_read(const std::string& path) {
     Settings s;
     std::error_code ec;
     if (path.empty() || !std::filesystem::exists(path, ec)) return s;
+    // A folder or a device in the file's place opens but cannot be read.
     std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
+    std::string text;
+    bool readable = in && std::filesystem::is_regular_file(path, ec);
+    if (readable) {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        readable = !in.bad();
+    }
+    if (!readable) {
         std::fprintf(stderr, "skyrend: cannot read %s; using the default settings (the file is kept as %s.bad)\n",
                      path.c_str(), path.c_str());
         keepAside(path);
@@ -56,7 +61,7 @@ Settings settings_read(const std::string& path) {
     }
     int badLine = 0;
     std::string why;
-    if (settings_parse(text.str(), s, badLine, why)) return s;
+    if (settings_parse(text, s, badLine, why)) return s;
     std::fprintf(stderr, "skyrend: %s line %d: %s; using the default settings (the file is kept as %s.bad)\n",
                  path.c_str(), badLine, why.c_str(), path.c_str());
     keepAside(path);
