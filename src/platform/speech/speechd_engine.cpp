@@ -20,6 +20,15 @@ namespace {
 constexpr auto CONNECT_WAIT = std::chrono::milliseconds(1500);
 constexpr auto EXIT_WAIT = std::chrono::milliseconds(1000);
 
+// The player's choices for the daemon; what is not set stays the user's own
+// (set up for their screen reader).
+struct VoiceWish {
+    bool rateSet = false, volumeSet = false;
+    int rate = 0;           // the daemon's scale, -100..100
+    int volume = 100;       // the daemon's scale, -100..100
+    std::string voice;      // a synthesis voice name; "" keeps the user's own
+};
+
 struct Shared {
     std::mutex lock;
     std::condition_variable wake;     // the worker: a text, a stop, the end
@@ -33,9 +42,7 @@ struct Shared {
     std::string why;
     // The player's choices, passed to the daemon before the next text.
     bool voiceChanged = false;
-    int rate = 0;           // the daemon's scale, -100..100
-    int volume = 100;       // the daemon's scale, -100..100
-    std::string voice;      // a synthesis voice name; "" keeps the user's own
+    VoiceWish wish;
 };
 
 // Words per minute to the daemon's -100..100, whose 0 is the usual 175 wpm
@@ -46,10 +53,10 @@ int daemon_rate(int wpm) {
 }
 
 // Outside the lock: the daemon may be slow to answer.
-void pass_voice(SPDConnection* c, int rate, int volume, const std::string& voice) {
-    spd_set_voice_rate(c, rate);
-    spd_set_volume(c, volume);
-    if (!voice.empty()) spd_set_synthesis_voice(c, voice.c_str());
+void pass_voice(SPDConnection* c, const VoiceWish& wanted) {
+    if (wanted.rateSet) spd_set_voice_rate(c, wanted.rate);
+    if (wanted.volumeSet) spd_set_volume(c, wanted.volume);
+    if (!wanted.voice.empty()) spd_set_synthesis_voice(c, wanted.voice.c_str());
 }
 
 // Connects without spawning a daemon and insists on at least one voice.
@@ -91,10 +98,9 @@ void serve(Shared& s, SPDConnection* c) {
         s.queue.pop_front();
         bool changed = s.voiceChanged;
         s.voiceChanged = false;
-        int rate = s.rate, volume = s.volume;
-        std::string voice = s.voice;
+        VoiceWish wanted = s.wish;
         hold.unlock();
-        if (changed) pass_voice(c, rate, volume, voice);
+        if (changed) pass_voice(c, wanted);
         spd_say(c, SPD_MESSAGE, text.c_str());
         hold.lock();
     }
@@ -128,15 +134,28 @@ public:
     int speak(const std::string& utf8) override;
     int stop() override;
     const char* name() const override { return "speech-dispatcher"; }
+    // The user's own rate and volume (set up for their screen reader) stay
+    // until the player moves ours away from its default.
     int set_rate(int wordsPerMinute) override {
-        return change([&](Shared& s) { s.rate = daemon_rate(wordsPerMinute); });
+        if (!rateMoved_ && daemon_rate(wordsPerMinute) == 0) return 1;
+        rateMoved_ = true;
+        return change([&](Shared& s) {
+            s.wish.rate = daemon_rate(wordsPerMinute);
+            s.wish.rateSet = true;
+        });
     }
     int set_voice(const std::string& name) override {
-        return change([&](Shared& s) { s.voice = name; });
+        if (name.empty()) return 1;
+        return change([&](Shared& s) { s.wish.voice = name; });
     }
     // The daemon plays the audio itself, so its volume is set there.
     int set_volume(int percent) override {
-        return change([&](Shared& s) { s.volume = percent * 2 - 100; });
+        if (!volumeMoved_ && percent == 100) return 1;
+        volumeMoved_ = true;
+        return change([&](Shared& s) {
+            s.wish.volume = percent * 2 - 100;
+            s.wish.volumeSet = true;
+        });
     }
 
 private:
@@ -149,6 +168,8 @@ private:
     }
     std::shared_ptr<Shared> shared_;
     std::thread worker_;
+    bool rateMoved_ = false;    // game thread: our rate has been given to the daemon
+    bool volumeMoved_ = false;  // ... and our volume
 };
 
 bool SpeechdEngine::start(std::string& why) {
