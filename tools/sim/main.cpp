@@ -21,7 +21,8 @@ namespace {
 
 const char* USAGE =
     "usage: skyrend-sim [--data DIR] [--seed N] [--keys FILE] [--trace FILE] [--frames] [--ships]\n"
-    "                   [--autoplay] [--games N] [--offline] [--wav FILE] [--until MS]\n";
+    "                   [--autoplay] [--games N] [--offline] [--wav FILE] [--until MS]\n"
+    "                   [--stems PREFIX]\n";
 
 const char* HELP =
     "Runs the whole of skyrend headless, on a virtual clock.\n"
@@ -37,11 +38,12 @@ const char* HELP =
     "  --offline      the network start-up fails\n"
     "  --wav FILE     write the mixed output, speech included\n"
     "  --until MS     end with code 3 when the virtual clock reaches MS (default 3600000)\n"
+    "  --stems PREFIX also write the game and speech buses to PREFIX-game.wav and PREFIX-speech.wav\n"
     "  --help         show this help and exit\n"
     "The player's settings file is not read: every run starts from the defaults.\n";
 
 struct Options {
-    std::string data, keys, trace, wav;
+    std::string data, keys, trace, wav, stems;
     bool help = false, seeded = false, frames = false, ships = false, autoplay = false, offline = false;
     uint32_t seed = 0;
     uint32_t games = 1;
@@ -56,7 +58,8 @@ int refuse(const std::string& message) {
 // One option's value; returns the fault, or "" when all is well.
 std::string take_value(const std::string& a, const std::string& v, Options& o) {
     std::string* text = a == "--data" ? &o.data : a == "--keys" ? &o.keys
-                      : a == "--trace" ? &o.trace : a == "--wav" ? &o.wav : nullptr;
+                      : a == "--trace" ? &o.trace : a == "--wav" ? &o.wav
+                      : a == "--stems" ? &o.stems : nullptr;
     if (text) {
         if (v.empty()) return "option " + a + " needs a non-empty value";
         *text = v;
@@ -73,7 +76,7 @@ std::string take_value(const std::string& a, const std::string& v, Options& o) {
 // Fills `o` from the command line; returns the fault, or "" when all is well.
 std::string parse_options(int argc, char** argv, Options& o) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const std::vector<std::string> withValue = {"--data",  "--keys",  "--trace", "--wav",
+    const std::vector<std::string> withValue = {"--data",  "--keys",  "--trace", "--wav", "--stems",
                                                 "--seed", "--games", "--until"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -117,6 +120,8 @@ std::string prepare(const Options& o) {
     }
     if (!o.wav.empty() && !headless::capture_to_wav(o.wav))
         return "cannot write the WAV file \"" + o.wav + "\"";
+    if (!o.stems.empty() && !openStems(o.stems))
+        return "cannot write the stems \"" + o.stems + "-game.wav\"";
     headless::set_offline(o.offline);
     return "";
 }
@@ -143,5 +148,6 @@ int main(int argc, char** argv) {
     headless::trace_flush();
     headless::trace_to_file("");
     headless::finish_wav();
+    closeStems();
     return code;
 }
