@@ -16,10 +16,6 @@ namespace {
 constexpr int RATE_STEP = 25;     // words per minute: 175 reaches 450 in 11 presses
 constexpr int VOLUME_STEP = 10;   // percent
 
-// The ducking switch, kept for the mixer's ducking; the service decides how
-// deep and how fast.
-void applyDucking(bool on) { sound_set_ducking(on ? 1 : 0); }
-
 // Says the new value whether or not it moved, so a player at the end of the
 // range hears where they are; only a real change is written.
 void announce(const char* what, int value) {
@@ -68,7 +64,7 @@ void applyPlayerSettings() {
     speech_set_voice(s.voice);
     speech_set_volume(s.speechVolume);
     sound_set_bus_volume(SOUND_BUS_GAME, s.effectsVolume);
-    applyDucking(s.ducking);
+    sound_set_ducking(s.ducking ? 1 : 0);   // the mix decides how deep and how fast
 }
 
 // Every key is tested on every pass, so each release is seen once.
