@@ -16,7 +16,7 @@ void speech_engine_prefer(const std::string& choice) { preferred = choice; }
 std::unique_ptr<SpeechEngine> speech_engine_open(PcmSink& sink) {
     std::string speechd, espeak;
     if (preferred == "none") {
-        failure = "speech is turned off in the settings";
+        failure = "speech is turned off (speech = none in the settings, or --speech=none)";
         return nullptr;
     }
     if (preferred != "built-in")
