@@ -4,25 +4,10 @@
 # takes at most 45 % of the time it takes at the default rate (measured in
 # --wav renders); and a setting changed with a key in the real program under
 # Xvfb is there at its next start (private XDG_CONFIG_HOME).
-set -uo pipefail
-
-SIM=${SKYREND_SIM:?SKYREND_SIM is not set}
-DATA=${SKYREND_DATA:?SKYREND_DATA is not set}
+source "$(dirname "$0")/support/e2e.sh"
+need_sim
 GAME=${SKYREND_BIN:?SKYREND_BIN is not set}
-WORK=$(mktemp -d)
-PIDS=()
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-die() { echo "FAIL: $*"; exit 1; }
-cleanup() {
-    local i
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill -TERM "${PIDS[i]}" 2>/dev/null; done
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-for tool in python3 Xvfb openbox xdotool wmctrl; do
-    command -v "$tool" >/dev/null || die "$tool is not installed"
-done
+need_tools python3 Xvfb openbox xdotool wmctrl
 
 sim() { timeout 300 nice "$SIM" --data "$DATA" "$@" 2>>"$WORK/sim.err"; }
 
@@ -101,8 +86,6 @@ python3 -c "import sys; sys.exit(0 if 0.5 < $slow and $fast <= 0.45 * $slow else
     fail "at the top rate the sentence takes ${fast}s against ${slow}s at the default rate"
 
 # ---- a setting lasts ----------------------------------------------------------
-# shellcheck source=x11_session.sh
-source "$(dirname "$0")/x11_session.sh"
 start_x11_session
 export SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$WORK/config
 CONF=$XDG_CONFIG_HOME/skyrend/settings.conf
@@ -148,6 +131,5 @@ stop_game
 grep -qx 'effects-volume = 90' "$CONF" || fail "the effects volume did not last"
 ls "$XDG_CONFIG_HOME/skyrend" | grep -qv '^settings.conf$' && fail "stray files: $(ls "$XDG_CONFIG_HOME/skyrend")"
 
-[ -s "$WORK/sim.err" ] && echo "skyrend-sim said: $(head -5 "$WORK/sim.err")"
-[ "$failures" -eq 0 ] && echo "PASS: e2e_settings"
-exit $((failures > 0))
+on_failure() { [ -s "$WORK/sim.err" ] && echo "skyrend-sim said: $(head -5 "$WORK/sim.err")"; }
+finish "PASS: e2e_settings"

@@ -2,7 +2,8 @@
 // file gives, a write that cannot finish, the command line, and the keys.
 #include <sys/stat.h>
 
-#include "game_test_support.h"
+#include "support/game_test.h"
+#include "support/trace.h"
 #include "settings/command_line.h"
 #include "settings/settings.h"
 
@@ -189,13 +190,13 @@ TEST(PlayerKeys, EachKeyStepsItsSettingAndSaysIt) {
     EXPECT_EQ(settings().effectsVolume, 90);
     EXPECT_EQ(settings().speechVolume, 90);
     std::vector<std::string> said;
-    for (const std::string& e : gt::events())
+    for (const std::string& e : trace::lines())
         if (e.rfind("speech_speak", 0) == 0) said.push_back(e);
     const std::vector<std::string> expected = {
-        gt::speak("Ships killed: 3"),  gt::speak("Speech rate 200"),  gt::speak("Effects volume 90"),
-        gt::speak("Speech volume 90"), gt::speak("Speech volume 80"), gt::speak("Speech volume 90"),
-        gt::speak("Speech rate 175"),  gt::speak("Speech rate 150"),  gt::speak("Speech rate 125"),
-        gt::speak("Speech rate 100"),  gt::speak("Speech rate 80"),   gt::speak("Ships killed: 3")};
+        trace::speak("Ships killed: 3"),  trace::speak("Speech rate 200"),  trace::speak("Effects volume 90"),
+        trace::speak("Speech volume 90"), trace::speak("Speech volume 80"), trace::speak("Speech volume 90"),
+        trace::speak("Speech rate 175"),  trace::speak("Speech rate 150"),  trace::speak("Speech rate 125"),
+        trace::speak("Speech rate 100"),  trace::speak("Speech rate 80"),   trace::speak("Ships killed: 3")};
     EXPECT_EQ(said, expected);
 }
 
