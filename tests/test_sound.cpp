@@ -16,6 +16,7 @@
 #include "runtime/sound_cache.h"
 #include "runtime/sound_query.h"
 #include "runtime/sound_laws.h"
+#include "runtime/speech_sink.h"
 #include "support/data_tree.h"
 
 namespace fs = std::filesystem;
@@ -397,6 +398,32 @@ TEST_F(SoundTest, AStreamPlaysWhatIsWrittenAndFlushesAtOnce) {
     headless::advance(10);
     EXPECT_EQ(peak_from(0, 0), 0.0f);
     sound_stream_close(st);
+}
+
+// ---- the buses ----------------------------------------------------------------
+
+// The game bus's volume goes through the sounds' law; an engine that plays
+// its own speech ducks the game by 12 dB through the sink, unless ducking is off.
+TEST_F(SoundTest, BusVolumeFollowsTheLawAndOutsideSpeechDucksTheGame) {
+    EXPECT_EQ(sound_set_bus_volume(2, 50), 0);
+    EXPECT_EQ(sound_set_bus_volume(-1, 50), 0);
+    int h = sound_load(ANY_ID, "sounds/Full.wav");
+    sound_set_volume(h, 25);
+    sound_play(h, SOUND_LOOP);
+    const float level = 32767.0f / 32768.0f * law(-1205);
+    auto now = [&] { return left(rendered() - 1); };
+    struct Step { int bus, ducking; bool sounding; float expected; };
+    const Step steps[] = {{50, 1, false, level * law(-603)}, {100, 1, false, level},
+                          {100, 1, true, level * law(-1200)}, {100, 1, false, level},
+                          {100, 0, true, level},              {100, 1, false, level}};
+    SoundStreamSink sink;
+    for (const Step& st : steps) {
+        EXPECT_EQ(sound_set_bus_volume(SOUND_BUS_GAME, st.bus), 1);
+        EXPECT_EQ(sound_set_ducking(st.ducking), 1);
+        sink.sounding(st.sounding);
+        headless::advance(2000);  // past every glide, hold and release
+        EXPECT_NEAR(now(), st.expected, 1e-5) << st.bus << " " << st.ducking << " " << st.sounding;
+    }
 }
 
 // ---- the trace ---------------------------------------------------------------

@@ -113,13 +113,14 @@ void starts_and_stops(const std::string& data) {
 
 double file_loudness(const std::string& path) {
     Samples s;
-    return read_wav(path, s) ? integrated(s, s.rate) : SILENT;
+    return read_wav(path, s) ? max_momentary(s) : SILENT;
 }
 
 void hits(const std::string& data) {
     double weak = file_loudness(data + "/sounds/laser/laser1.wav");
     double full = file_loudness(data + "/sounds/laser/laser5.wav");
-    std::printf("  hit cue over the shot (files at full volume; the game plays the hit at the ship's volume):\n   ");
+    std::printf("  hit cue over the shot (loudest 400 ms of each file at full volume; the game plays the\n"
+                "  hit at the ship's volume, the shot at full):\n   ");
     for (int t = 1; t <= 5; ++t) {
         double hit = file_loudness(data + "/sounds/ships/" + std::to_string(t) + "/hit.wav");
         std::printf(" ship %d: %+.1f dB over laser1, %+.1f over laser5;", t, hit - weak, hit - full);
@@ -137,9 +138,10 @@ void music(const std::string& data) {
                 double l = sample(s, 2 * f), r = sample(s, 2 * f + 1);
                 mid += (l + r) * (l + r) / 4, side += (l - r) * (l - r) / 4;
             }
-        double sideDb = side > 0 && mid > 0 ? 10 * std::log10(side / mid) : -99;
-        std::printf("  music %-8s %5.1f s at %d Hz: side %+6.1f dB of mid, centroid %5.0f Hz, %.1f LUFS\n", name,
-                    s.frames / static_cast<double>(s.rate), s.rate, sideDb, centroid(mono(s), s.rate),
+        char stereo[32] = "mono";
+        if (side > 0 && mid > 0) std::snprintf(stereo, sizeof stereo, "side %+.1f dB of mid", 10 * std::log10(side / mid));
+        std::printf("  music %-8s %5.1f s at %d Hz: %s, centroid %5.0f Hz, %.1f LUFS\n", name,
+                    s.frames / static_cast<double>(s.rate), s.rate, stereo, centroid(mono(s), s.rate),
                     integrated(s, s.rate));
     }
 }

@@ -91,6 +91,21 @@ double max_short_term(const Samples& s) {
     return top;
 }
 
+double max_momentary(const Samples& s) {
+    Meter m = meter(s, s.rate, EBUR128_MODE_M);
+    size_t step = static_cast<size_t>(s.rate) / 10, frames = static_cast<size_t>(s.frames);
+    std::vector<float> silence(step * s.channels, 0.0f);
+    double top = SILENT;
+    for (size_t f = 0; f < frames + 4 * step; f += step) {
+        if (f < frames) feed(m.get(), s, f, std::min(f + step, frames));
+        else ebur128_add_frames_float(m.get(), silence.data(), step);
+        double l = SILENT;
+        ebur128_loudness_momentary(m.get(), &l);
+        top = std::max(top, floor_silent(l));
+    }
+    return top;
+}
+
 namespace {
 constexpr size_t N = 4096;
 

@@ -20,6 +20,9 @@ double integrated(const Samples& s, int rate, size_t from = 0, size_t to = 0);
 // Loudness of every `window_ms` window in turn (non-overlapping), SILENT when quiet.
 std::vector<double> windows(const Samples& s, int window_ms);
 double max_short_term(const Samples& s);
+// The loudest 400 ms (momentary loudness, 100 ms apart), a short sound
+// counted with the silence after it: what a one-shot brings to the mix.
+double max_momentary(const Samples& s);
 
 // Share of the energy above `hz` (0..1), from the power spectrum.
 double share_above(const std::vector<float>& x, int rate, double hz);
