@@ -36,10 +36,10 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS FILES; do
     grep -qx "$section" "$WORK/man" || fail "the manual page has no $section section"
 done
 
-# Every key of the README's table is a tag of the KEYS section.
+# Every key of the README's key tables is a tag of the KEYS section.
 sed -n '/^KEYS$/,/^[A-Z]/p' "$WORK/man" >"$WORK/keys"
-sed -n '/^| Key | Does |$/,/^$/p' "$SRC/README.md" | tail -n +3 | cut -d'|' -f2 |
-    sed 's/^ *//; s/ *$//' | tr ',' '\n' | sed 's/^ *//' | sed '/^$/d' >"$WORK/readme-keys"
+sed -n '/^| Key | Does |$/,/^$/p' "$SRC/README.md" | grep '^|' | grep -v -e '^| Key | Does |$' -e '^|---' |
+    cut -d'|' -f2 | sed 's/ or /,/g' | tr ',' '\n' | sed 's/^ *//; s/ *$//; /^$/d' >"$WORK/readme-keys"
 [ -s "$WORK/readme-keys" ] || fail "no key table found in README.md"
 while read -r key; do
     grep -qE "^ {7}(.*[ ,])?$key([ ,]|$)" "$WORK/keys" || fail "the manual page's KEYS lack \"$key\""
@@ -53,7 +53,7 @@ if [ -n "${SKYREND_BIN:-}" ] && [ -x "$SKYREND_BIN" ]; then
     if [ $? -eq 0 ]; then
         sed -n '/^OPTIONS$/,/^[A-Z]/p' "$WORK/man" >"$WORK/options"
         for opt in $(grep -oE -- '--[a-z][a-z-]+' "$WORK/help" | sort -u); do
-            grep -qE -- "^ {7}$opt([= ]|$)" "$WORK/options" || fail "the manual page's OPTIONS lack $opt"
+            grep -qE -- "^ {7}(-[a-zA-Z], )?$opt([= ]|$)" "$WORK/options" || fail "the manual page's OPTIONS lack $opt"
         done
     else
         echo "note: skyrend --help did not exit 0; its options were not compared"

@@ -106,6 +106,7 @@ int runMenuOr(const std::string& menuName, const std::string& musicName,
 
     for (;;) {
         keyboard_examine();
+        playerSettingsKeys();
         musicVolumeKeys(game.screenMusic);
         moveSelection();
         if (hooks && hooks->extraKey != 0 && key_released(hooks->extraKey)) {
