@@ -265,6 +265,23 @@ void Mixer::mix(float* out, int frames) {
     }
 }
 
+void Mixer::skip(int64_t frames) {
+    apply_commands();
+    constexpr int64_t STEP = int64_t{1} << 24;  // keeps step * n within 64 bits
+    for (Voice* v = playingHead; v;) {
+        Voice* next = v->next;
+        bool ended = false;
+        for (int64_t left = frames; left > 0 && !ended; left -= STEP)
+            advance_silent(*v->samples, v->pos, v->step, v->loop, static_cast<int>(std::min(left, STEP)), ended);
+        v->rampLeft = 0;  // any glide has long reached its target
+        v->delta[0] = v->delta[1] = 0;
+        if (ended) finish_voice(v);
+        v = next;
+    }
+    for (auto& s : streams)
+        if (s->is_open()) s->flush();
+}
+
 // ---- streams (any thread) ----------------------------------------------------
 
 MixerStream* Mixer::stream(int id) {
