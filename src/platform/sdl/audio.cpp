@@ -8,8 +8,8 @@
 //   later is found; meanwhile time passes for the mixer, unheard;
 // - a device that stalls (a suspended sink, a frozen server) is noticed by
 //   the gap between callbacks, and the mixer skips that time too;
-// - callbacks that come too late to have kept the device fed (an underrun)
-//   make the buffer grow a step, up to MAX_FRAMES.
+// - callbacks that come too late to have kept the device fed (underruns, on
+//   a busy machine) make the buffer grow a step, up to MAX_FRAMES.
 #include <dlfcn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -48,13 +48,25 @@ std::atomic<bool> growWanted{false};
 // Audio thread only.
 uint64_t lastCallback = 0;
 uint32_t windowStart = 0;
+double held = 0;  // seconds of sound the device should still hold
+
+void note_underrun() {
+    uint32_t ticks = SDL_GetTicks();
+    if (ticks - windowStart > GROW_WINDOW_MS) {
+        windowStart = ticks;
+        lateCallbacks.store(0);
+    }
+    if (lateCallbacks.fetch_add(1) + 1 >= LATE_TO_GROW) growWanted.store(true);
+}
 
 double seconds_since(uint64_t before, uint64_t now) {
     return static_cast<double>(now - before) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-// A callback later than two buffers after the previous one found the device
-// dry; a much longer gap is a stall, whose time the mixer skips.
+// The sound handed over so far, less the time gone by, is what the device
+// still holds; it can hold a few buffers at most. Below minus one buffer the
+// device ran dry (an underrun). A gap far longer than any buffer is a stall,
+// whose time the mixer skips.
 void watch_timing(int frames) {
     uint64_t now = SDL_GetPerformanceCounter();
     double gap = lastCallback ? seconds_since(lastCallback, now) : 0;
@@ -62,15 +74,11 @@ void watch_timing(int frames) {
     double buffer = static_cast<double>(frames) / askedRate;
     if (gap > STALL_S) {
         callback(callbackUser, nullptr, static_cast<int>((gap - buffer) * askedRate));
-        return;
+        gap = 0;
     }
-    if (gap <= 2 * buffer) return;
-    uint32_t ticks = SDL_GetTicks();
-    if (ticks - windowStart > GROW_WINDOW_MS) {
-        windowStart = ticks;
-        lateCallbacks.store(0);
-    }
-    if (lateCallbacks.fetch_add(1) + 1 >= LATE_TO_GROW) growWanted.store(true);
+    held = std::min(held, 3 * buffer) - gap;
+    if (held < -buffer) note_underrun();
+    held = std::max(held, 0.0) + buffer;
 }
 
 // Runs on SDL's audio thread: the mixer only.
@@ -142,6 +150,7 @@ bool open_device() {
     want.samples = static_cast<Uint16>(askedFrames);
     want.callback = trampoline;
     lastCallback = 0;
+    held = 0;
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &obtained, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device == 0) return false;
     SDL_PauseAudioDevice(device, 0);

@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# The real desktop sound and speech stack: a private PulseAudio server with
+# two null sinks (the game's and the speech daemon's), a real
+# speech-dispatcher with its espeak-ng module on its own sink, and the real
+# skyrend under Xvfb. Each sink's monitor is recorded (tests/tools/monitor.py)
+# and checked for sound. Checks: a server started after the game is picked
+# up; sound arrives; the daemon's voice is the one used while it runs;
+# killing the daemon leaves the game running and speaking with its built-in
+# voice; killing and restarting the sound server brings the sound back within
+# about a second. Everything started is stopped by its pid. About 25 s.
+set -uo pipefail
+
+GAME=${SKYREND_BIN:?SKYREND_BIN is not set}
+HERE=$(cd "$(dirname "$0")" && pwd)
+WORK=$(mktemp -d)
+PIDS=()
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+die() { echo "FAIL: $*"; exit 1; }
+
+cleanup() {
+    local i
+    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill -TERM "${PIDS[i]}" 2>/dev/null; done
+    sleep 0.3
+    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill -KILL "${PIDS[i]}" 2>/dev/null; done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+for tool in Xvfb openbox xdotool wmctrl python3 pulseaudio pactl parec pacat speech-dispatcher; do
+    command -v "$tool" >/dev/null || die "$tool is not installed"
+done
+[ -x /usr/lib/speech-dispatcher-modules/sd_espeak-ng ] || die "speech-dispatcher's espeak-ng module is not installed"
+[ -x "$GAME" ] || die "no skyrend at $GAME"
+
+# shellcheck source=x11_session.sh
+source "$HERE/x11_session.sh"
+
+# Everything private: as root PulseAudio would otherwise reach for D-Bus,
+# and a client finds a server only through these.
+RUN=$WORK/run
+mkdir -p "$RUN/pulse" "$WORK/home" "$WORK/speechd/modules"
+export XDG_RUNTIME_DIR=$RUN PULSE_RUNTIME_PATH=$RUN/pulse HOME=$WORK/home
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
+export PULSE_SERVER=unix:$RUN/native SPEECHD_ADDRESS=unix_socket:$RUN/speechd.sock
+unset SDL_AUDIODRIVER PIPEWIRE_REMOTE PIPEWIRE_RUNTIME_DIR
+
+cat >"$WORK/own.pa" <<PA
+load-module module-null-sink sink_name=game rate=48000
+load-module module-null-sink sink_name=speech rate=48000
+load-module module-native-protocol-unix auth-anonymous=1 socket=$RUN/native
+set-default-sink game
+PA
+
+PULSE_PID=
+start_pulse() {
+    pulseaudio --system=no --exit-idle-time=-1 -n -F "$WORK/own.pa" --daemonize=no >>"$WORK/pulse.log" 2>&1 &
+    PULSE_PID=$!
+    PIDS+=("$PULSE_PID")
+    wait_for 10 pactl info || die "PulseAudio did not start: $(tail -3 "$WORK/pulse.log")"
+    # A null sink renders in large blocks unless a client asks for low
+    # latency: a silent control client keeps it (and its monitor) steady.
+    local sink
+    for sink in game speech; do
+        pacat -p --raw --format=s16le --rate=48000 --channels=2 --latency-msec=10 -d "$sink" </dev/zero \
+            2>>"$WORK/pacat.log" &
+        PIDS+=($!)
+    done
+}
+
+SPEECHD_PID=
+start_speechd() {
+    cat >"$WORK/speechd/speechd.conf" <<CONF
+CommunicationMethod "unix_socket"
+SocketPath "$RUN/speechd.sock"
+LogLevel 2
+LogDir "$WORK"
+AudioOutputMethod "pulse"
+AudioPulseDevice "speech"
+AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
+DefaultModule espeak-ng
+DefaultLanguage "en"
+CONF
+    cp /etc/speech-dispatcher/modules/espeak-ng.conf "$WORK/speechd/modules/" 2>/dev/null ||
+        : >"$WORK/speechd/modules/espeak-ng.conf"
+    speech-dispatcher -s -t 0 -C "$WORK/speechd" >"$WORK/speechd.log" 2>&1 &
+    SPEECHD_PID=$!
+    PIDS+=("$SPEECHD_PID")
+    # Its module lists every espeak-ng voice before the socket opens.
+    wait_for 20 test -S "$RUN/speechd.sock" || die "speech-dispatcher did not start: $(tail -3 "$WORK/speechd.log")"
+}
+
+# Records monitor $1 for $2 seconds (the game goes on meanwhile) and prints
+# the first onset and the loud milliseconds; fails when it stayed silent.
+heard() {
+    local out=$WORK/rec.$RANDOM from
+    python3 "$HERE/tools/monitor.py" record "$1.monitor" "$out" 2>>"$WORK/rec.log" &
+    local rec=$!
+    wait_for 5 test -e "$out"
+    sleep 0.2  # parec connected
+    from=$(date +%s.%N)
+    sleep "$2"
+    kill -TERM "$rec" 2>/dev/null
+    wait "$rec" 2>/dev/null
+    python3 "$HERE/tools/monitor.py" loud "$out" "$from" "$(date +%s.%N)" 2>>"$WORK/rec.log"
+}
+
+start_game() {
+    (cd "$WORK" && exec "$GAME" >"$WORK/$1.out" 2>"$WORK/$1.err") &
+    GAME_PID=$!
+    PIDS+=("$GAME_PID")
+    focus_window Skyrend "$GAME_PID" || die "skyrend's window did not appear or get the focus: $(head -c 500 "$WORK/$1.err")"
+}
+
+tap() {
+    timeout 5 xdotool keydown "$1"
+    sleep 0.12
+    timeout 5 xdotool keyup "$1"
+}
+
+start_x11_session
+
+# ---- A server started after the game is picked up ----------------------------
+start_game late
+sleep 0.5
+start_pulse
+if wait_for 3 grep -q "the sound output is there now" "$WORK/late.err"; then
+    pass "a sound server started after the game is picked up"
+else
+    fail "the game did not find the sound server started after it: $(head -c 500 "$WORK/late.err")"
+fi
+heard game 1 >/dev/null && pass "its sound arrives" || fail "no sound from the game on the server started after it"
+kill -TERM "$GAME_PID"
+wait "$GAME_PID" 2>/dev/null
+
+# ---- The daemon's voice, and the game without it -----------------------------
+start_speechd
+start_game main
+heard game 1 >/dev/null && pass "the logo is heard" || fail "no sound at start"
+tap space
+tap space
+if heard speech 4 >/dev/null; then
+    pass "the menu speaks through the speech-dispatcher daemon"
+else
+    fail "nothing on the daemon's sink: $(cat "$WORK/main.err"; grep -i "error\|warn" "$WORK"/speech-dispatcher.log | tail -5)"
+fi
+grep -q "built-in voice" "$WORK/main.err" && fail "the daemon was not used: $(cat "$WORK/main.err")"
+
+kill -KILL "$SPEECHD_PID" $(pgrep -P "$SPEECHD_PID") 2>/dev/null
+{ wait "$SPEECHD_PID"; } 2>/dev/null
+sleep 0.3
+tap Down
+sleep 0.3
+tap Down
+if wait_for 3 grep -q "speech-dispatcher went away; speaking with the built-in voice" "$WORK/main.err"; then
+    pass "the daemon's end is told on stderr"
+else
+    fail "no word of the daemon's end: $(cat "$WORK/main.err")"
+fi
+kill -0 "$GAME_PID" 2>/dev/null && pass "the game outlives the daemon" || fail "the game died with the daemon"
+tap Up
+heard game 1 >/dev/null && pass "the game goes on speaking and sounding" || fail "silence after the daemon's end"
+
+# ---- The sound server killed and restarted -----------------------------------
+kill -KILL "$PULSE_PID"
+{ wait "$PULSE_PID"; } 2>/dev/null
+sleep 0.5
+tap Down
+restart=$(date +%s.%N)
+start_pulse
+if wait_for 3 grep -q "the sound output is back" "$WORK/main.err"; then
+    took=$(echo "$(date +%s.%N) - $restart" | bc)
+    if (( $(echo "$took < 1.6" | bc) )); then pass "the sound output is back ${took}s after the server"; else fail "the sound output came back only after ${took}s"; fi
+else
+    fail "the sound output did not come back: $(cat "$WORK/main.err")"
+fi
+tap Down
+heard game 1 >/dev/null && pass "sound after the server's restart" || fail "silence after the server's restart"
+kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended during the checks"
+
+echo "$failures failures"
+[ "$failures" -eq 0 ]
