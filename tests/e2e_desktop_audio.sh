@@ -7,7 +7,11 @@
 # up; sound arrives; the daemon's voice is the one used while it runs;
 # killing the daemon leaves the game running and speaking with its built-in
 # voice; killing and restarting the sound server brings the sound back within
-# about a second. Everything started is stopped by its pid. About 25 s.
+# about a second. Then the same under a PipeWire session (pipewire,
+# wireplumber, pipewire-pulse, on a private D-Bus) in its own runtime folder:
+# the game is heard, through PipeWire's own driver rather than its PulseAudio
+# layer. Everything started is stopped by its pid. About 30 s (60 s on a
+# heavily loaded machine).
 set -uo pipefail
 
 GAME=${SKYREND_BIN:?SKYREND_BIN is not set}
@@ -28,7 +32,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for tool in Xvfb openbox xdotool wmctrl python3 pulseaudio pactl parec pacat speech-dispatcher; do
+for tool in Xvfb openbox xdotool wmctrl python3 pulseaudio pactl parec pacat speech-dispatcher \
+    pipewire wireplumber pipewire-pulse pw-dump dbus-daemon; do
     command -v "$tool" >/dev/null || die "$tool is not installed"
 done
 [ -x /usr/lib/speech-dispatcher-modules/sd_espeak-ng ] || die "speech-dispatcher's espeak-ng module is not installed"
@@ -57,6 +62,7 @@ PULSE_PID=
 start_pulse() {
     pulseaudio --system=no --exit-idle-time=-1 -n -F "$WORK/own.pa" --daemonize=no >>"$WORK/pulse.log" 2>&1 &
     PULSE_PID=$!
+    disown "$PULSE_PID"  # its killing is meant: no job notice
     PIDS+=("$PULSE_PID")
     wait_for 10 pactl info || die "PulseAudio did not start: $(tail -3 "$WORK/pulse.log")"
     # A null sink renders in large blocks unless a client asks for low
@@ -147,6 +153,7 @@ else
 fi
 grep -q "built-in voice" "$WORK/main.err" && fail "the daemon was not used: $(cat "$WORK/main.err")"
 
+# Its module (a child of it) goes too.
 kill -KILL "$SPEECHD_PID" $(pgrep -P "$SPEECHD_PID") 2>/dev/null
 { wait "$SPEECHD_PID"; } 2>/dev/null
 sleep 0.3
@@ -164,13 +171,14 @@ heard game 1 >/dev/null && pass "the game goes on speaking and sounding" || fail
 
 # ---- The sound server killed and restarted -----------------------------------
 kill -KILL "$PULSE_PID"
-{ wait "$PULSE_PID"; } 2>/dev/null
+wait_for 3 eval '! kill -0 "$PULSE_PID"' 
 sleep 0.5
 tap Down
 restart=$(date +%s.%N)
 start_pulse
 if wait_for 3 grep -q "the sound output is back" "$WORK/main.err"; then
     took=$(echo "$(date +%s.%N) - $restart" | bc)
+    # One second between tries, plus the opening on a loaded machine.
     if (( $(echo "$took < 1.6" | bc) )); then pass "the sound output is back ${took}s after the server"; else fail "the sound output came back only after ${took}s"; fi
 else
     fail "the sound output did not come back: $(cat "$WORK/main.err")"
@@ -178,6 +186,42 @@ fi
 tap Down
 heard game 1 >/dev/null && pass "sound after the server's restart" || fail "silence after the server's restart"
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended during the checks"
+kill -TERM "$GAME_PID" "$PULSE_PID"
+wait "$GAME_PID" 2>/dev/null
+
+# ---- PipeWire, through its own driver -----------------------------------------
+PW=$WORK/pw
+mkdir -p "$PW"
+export XDG_RUNTIME_DIR=$PW DBUS_SESSION_BUS_ADDRESS=unix:path=$PW/bus PULSE_SERVER=unix:$PW/pulse/native
+unset PULSE_RUNTIME_PATH
+# wireplumber, which routes streams and keeps the default sink, needs a bus.
+dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --nofork --nopidfile >"$WORK/dbus.log" 2>&1 &
+PIDS+=($!)
+wait_for 5 test -S "$PW/bus" || die "dbus-daemon did not start: $(tail -3 "$WORK/dbus.log")"
+pipewire >"$WORK/pipewire.log" 2>&1 &
+PIDS+=($!)
+wait_for 5 test -S "$PW/pipewire-0" || die "pipewire did not start: $(tail -3 "$WORK/pipewire.log")"
+wireplumber >"$WORK/wireplumber.log" 2>&1 &
+PIDS+=($!)
+pipewire-pulse >"$WORK/pipewire-pulse.log" 2>&1 &
+PIDS+=($!)
+wait_for 10 pactl info || die "pipewire-pulse did not start: $(tail -3 "$WORK/pipewire-pulse.log")"
+pactl load-module module-null-sink sink_name=game rate=48000 >/dev/null || die "no null sink under PipeWire"
+wait_for 5 pactl set-default-sink game || die "wireplumber keeps no default sink: $(tail -3 "$WORK/wireplumber.log")"
+pacat -p --raw --format=s16le --rate=48000 --channels=2 --latency-msec=10 -d game </dev/zero 2>>"$WORK/pacat.log" &
+PIDS+=($!)
+start_game pw
+heard game 1.5 >/dev/null && pass "the game is heard under PipeWire" || fail "no sound under PipeWire: $(cat "$WORK/pw.err")"
+api=$(pw-dump 2>/dev/null | python3 -c '
+import json, sys
+for o in json.load(sys.stdin):
+    p = (o.get("info") or {}).get("props") or {}
+    if o.get("type", "").endswith(":Client") and p.get("application.name") == "Skyrend":
+        print(p.get("client.api", "native"))')
+case "$api" in
+*native*) pass "the game uses PipeWire's own driver" ;;
+*) fail "the game reaches PipeWire through \"${api:-nothing}\", not its own driver" ;;
+esac
 
 echo "$failures failures"
 [ "$failures" -eq 0 ]

@@ -28,7 +28,8 @@ constexpr int CHANNELS = 2;
 constexpr int PIECE = 512;        // the most the mixer is handed at once
 constexpr int MAX_FRAMES = 4096;  // 85 ms: growth stops here
 constexpr uint32_t RETRY_MS = 1000;
-constexpr double STALL_S = 0.25;  // a gap this long is a stall, not an underrun
+constexpr double STALL_S = 0.25;
+constexpr double HELD_MAX_S = 0.1;  // a gap this long is a stall, not an underrun
 constexpr int LATE_TO_GROW = 2;   // underruns within GROW_WINDOW_MS before growing
 constexpr uint32_t GROW_WINDOW_MS = 10000;
 
@@ -64,8 +65,9 @@ double seconds_since(uint64_t before, uint64_t now) {
 }
 
 // The sound handed over so far, less the time gone by, is what the device
-// still holds; it can hold a few buffers at most. Below minus one buffer the
-// device ran dry (an underrun). A gap far longer than any buffer is a stall,
+// still holds. A device asks in bursts of its own period (PipeWire's quantum
+// may be several of our buffers), so up to HELD_MAX_S counts as held. Below
+// minus one buffer the device ran dry (an underrun). A gap far longer than any buffer is a stall,
 // whose time the mixer skips.
 void watch_timing(int frames) {
     uint64_t now = SDL_GetPerformanceCounter();
@@ -76,7 +78,7 @@ void watch_timing(int frames) {
         callback(callbackUser, nullptr, static_cast<int>((gap - buffer) * askedRate));
         gap = 0;
     }
-    held = std::min(held, 3 * buffer) - gap;
+    held = std::min(held, std::max(HELD_MAX_S, 4 * buffer)) - gap;
     if (held < -buffer) note_underrun();
     held = std::max(held, 0.0) + buffer;
 }
