@@ -191,6 +191,15 @@ std::string resolve_path(const std::string& gamePath) {
     return real;
 }
 
+std::string resolve_path_unchecked(const std::string& gamePath) {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        auto hit = resolved.find(gamePath);
+        if (hit != resolved.end()) return hit->second;
+    }
+    return resolve_path(gamePath);
+}
+
 void forget_resolved_paths() {
     std::lock_guard<std::mutex> guard(lock);
     resolved.clear();

@@ -51,6 +51,7 @@ struct HandleSlot {
 };
 
 std::atomic<int> device{NotTried};
+bool toldNoDevice = false;  // the one stderr line about a missing device is written
 std::vector<HandleSlot> handles;
 std::deque<uint32_t> freeSlots;
 std::vector<Sound*> numbered;
@@ -194,8 +195,10 @@ int sound_init() {
     while (spareSounds.size() < READY_SOUNDS) spareSounds.push_back(new Sound);
     mixer().reserve_voices(READY_SOUNDS);
     if (!plat::audio_open(Mixer::RATE, DEVICE_FRAMES, audio_callback, &mixer())) {
-        std::fprintf(stderr, "skyrend: no sound output can be opened yet; the game goes on silent and "
-                             "tries again every second\n");
+        if (!toldNoDevice)
+            std::fprintf(stderr, "skyrend: no sound output can be opened yet; the game goes on silent and "
+                                 "tries again every second\n");
+        toldNoDevice = true;
         device.store(Waiting);
         return 0;
     }
@@ -301,6 +304,7 @@ void sound_shutdown() {
     mixer().clear();
     sample_cache_clear();
     device.store(NotTried);
+    toldNoDevice = false;
 }
 
 // ---- inspection ----------------------------------------------------------------
