@@ -42,88 +42,9 @@ done
 # shellcheck source=x11_session.sh
 source "$HERE/x11_session.sh"
 
-# Everything private: as root PulseAudio would otherwise reach for D-Bus,
-# and a client finds a server only through these.
-RUN=$WORK/run
-mkdir -p "$RUN/pulse" "$WORK/home" "$WORK/speechd/modules"
-export XDG_RUNTIME_DIR=$RUN PULSE_RUNTIME_PATH=$RUN/pulse HOME=$WORK/home
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
-export PULSE_SERVER=unix:$RUN/native SPEECHD_ADDRESS=unix_socket:$RUN/speechd.sock
-unset SDL_AUDIODRIVER PIPEWIRE_REMOTE PIPEWIRE_RUNTIME_DIR
-
-cat >"$WORK/own.pa" <<PA
-load-module module-null-sink sink_name=game rate=48000
-load-module module-null-sink sink_name=speech rate=48000
-load-module module-native-protocol-unix auth-anonymous=1 socket=$RUN/native
-set-default-sink game
-PA
-
-PULSE_PID=
-start_pulse() {
-    pulseaudio --system=no --exit-idle-time=-1 -n -F "$WORK/own.pa" --daemonize=no >>"$WORK/pulse.log" 2>&1 &
-    PULSE_PID=$!
-    disown "$PULSE_PID"  # its killing is meant: no job notice
-    PIDS+=("$PULSE_PID")
-    wait_for 10 pactl info || die "PulseAudio did not start: $(tail -3 "$WORK/pulse.log")"
-    # A null sink renders in large blocks unless a client asks for low
-    # latency: a silent control client keeps it (and its monitor) steady.
-    local sink
-    for sink in game speech; do
-        pacat -p --raw --format=s16le --rate=48000 --channels=2 --latency-msec=10 -d "$sink" </dev/zero \
-            2>>"$WORK/pacat.log" &
-        PIDS+=($!)
-    done
-}
-
-SPEECHD_PID=
-start_speechd() {
-    cat >"$WORK/speechd/speechd.conf" <<CONF
-CommunicationMethod "unix_socket"
-SocketPath "$RUN/speechd.sock"
-LogLevel 2
-LogDir "$WORK"
-AudioOutputMethod "pulse"
-AudioPulseDevice "speech"
-AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
-DefaultModule espeak-ng
-DefaultLanguage "en"
-CONF
-    cp /etc/speech-dispatcher/modules/espeak-ng.conf "$WORK/speechd/modules/" 2>/dev/null ||
-        : >"$WORK/speechd/modules/espeak-ng.conf"
-    speech-dispatcher -s -t 0 -C "$WORK/speechd" >"$WORK/speechd.log" 2>&1 &
-    SPEECHD_PID=$!
-    PIDS+=("$SPEECHD_PID")
-    # Its module lists every espeak-ng voice before the socket opens.
-    wait_for 20 test -S "$RUN/speechd.sock" || die "speech-dispatcher did not start: $(tail -3 "$WORK/speechd.log")"
-}
-
-# Records monitor $1 for $2 seconds (the game goes on meanwhile) and prints
-# the first onset and the loud milliseconds; fails when it stayed silent.
-heard() {
-    local out=$WORK/rec.$RANDOM from
-    python3 "$HERE/tools/monitor.py" record "$1.monitor" "$out" 2>>"$WORK/rec.log" &
-    local rec=$!
-    wait_for 5 test -e "$out"
-    sleep 0.2  # parec connected
-    from=$(date +%s.%N)
-    sleep "$2"
-    kill -TERM "$rec" 2>/dev/null
-    wait "$rec" 2>/dev/null
-    python3 "$HERE/tools/monitor.py" loud "$out" "$from" "$(date +%s.%N)" 2>>"$WORK/rec.log"
-}
-
-start_game() {
-    (cd "$WORK" && exec "$GAME" >"$WORK/$1.out" 2>"$WORK/$1.err") &
-    GAME_PID=$!
-    PIDS+=("$GAME_PID")
-    focus_window Skyrend "$GAME_PID" || die "skyrend's window did not appear or get the focus: $(head -c 500 "$WORK/$1.err")"
-}
-
-tap() {
-    timeout 5 xdotool keydown "$1"
-    sleep 0.12
-    timeout 5 xdotool keyup "$1"
-}
+# shellcheck source=desktop_stack.sh
+source "$HERE/desktop_stack.sh"
+setup_private_session
 
 start_x11_session
 
@@ -190,26 +111,7 @@ kill -TERM "$GAME_PID" "$PULSE_PID"
 wait "$GAME_PID" 2>/dev/null
 
 # ---- PipeWire, through its own driver -----------------------------------------
-PW=$WORK/pw
-mkdir -p "$PW"
-export XDG_RUNTIME_DIR=$PW DBUS_SESSION_BUS_ADDRESS=unix:path=$PW/bus PULSE_SERVER=unix:$PW/pulse/native
-unset PULSE_RUNTIME_PATH
-# wireplumber, which routes streams and keeps the default sink, needs a bus.
-dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --nofork --nopidfile >"$WORK/dbus.log" 2>&1 &
-PIDS+=($!)
-wait_for 5 test -S "$PW/bus" || die "dbus-daemon did not start: $(tail -3 "$WORK/dbus.log")"
-pipewire >"$WORK/pipewire.log" 2>&1 &
-PIDS+=($!)
-wait_for 5 test -S "$PW/pipewire-0" || die "pipewire did not start: $(tail -3 "$WORK/pipewire.log")"
-wireplumber >"$WORK/wireplumber.log" 2>&1 &
-PIDS+=($!)
-pipewire-pulse >"$WORK/pipewire-pulse.log" 2>&1 &
-PIDS+=($!)
-wait_for 10 pactl info || die "pipewire-pulse did not start: $(tail -3 "$WORK/pipewire-pulse.log")"
-pactl load-module module-null-sink sink_name=game rate=48000 >/dev/null || die "no null sink under PipeWire"
-wait_for 5 pactl set-default-sink game || die "wireplumber keeps no default sink: $(tail -3 "$WORK/wireplumber.log")"
-pacat -p --raw --format=s16le --rate=48000 --channels=2 --latency-msec=10 -d game </dev/zero 2>>"$WORK/pacat.log" &
-PIDS+=($!)
+start_pipewire
 start_game pw
 heard game 1.5 >/dev/null && pass "the game is heard under PipeWire" || fail "no sound under PipeWire: $(cat "$WORK/pw.err")"
 api=$(pw-dump 2>/dev/null | python3 -c '
