@@ -6,8 +6,9 @@
 # median and worst, from key release, of the menu's answer to Down (its click
 # and the item's name: key -> click), of the daemon's speech of the item
 # (key -> speech, PulseAudio only), and the buffer growth steps the game
-# reported (each one follows underruns). The recorder's own delay (about
-# 10 ms) is included. Run by `make bench`; needs SKYREND_BIN or a build/.
+# reported (each one follows underruns). Times come from the recording's
+# byte offsets from parec's start, so parec's own start-up delay (a few ms)
+# shifts them all alike. Run by `make bench`; needs SKYREND_BIN or a build/.
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")/../tests" && pwd)
 GAME=${SKYREND_BIN:-$HERE/../build/skyrend}
@@ -33,11 +34,10 @@ source "$HERE/desktop_stack.sh"
 # Taps Down $TAPS times while monitors $@ are recorded; writes the release
 # times to $WORK/keys.
 tap_and_record() {
-    local recs=() m
+    local recs=() m i
     for m in "$@"; do
-        python3 "$HERE/tools/monitor.py" record "$m.monitor" "$WORK/$m.rec" 2>/dev/null &
-        recs+=($!)
-        wait_for 5 test -e "$WORK/$m.rec"
+        record_start "$m"
+        recs+=("$RECORDER")
     done
     sleep 0.5
     : >"$WORK/keys"
@@ -56,7 +56,7 @@ tap_and_record() {
 onsets() {
     local t
     while read -r t; do
-        python3 "$HERE/tools/monitor.py" loud "$WORK/$1.rec" "$t" "$(echo "$t + 1.0" | bc)" | cut -d' ' -f1
+        loud_between "$1" "$t" "$(echo "$t + 1.0" | bc)" | cut -d' ' -f1
     done <"$WORK/keys" | sort -n | awk '{ v[NR] = $1 * 1000 } END {
         if (NR == 0) { print "none"; exit }
         printf "median %6.1f ms  worst %6.1f ms  (%d keys)", v[int((NR + 1) / 2)], v[NR], NR }'

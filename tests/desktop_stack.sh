@@ -58,19 +58,31 @@ CONF
     wait_for 20 test -S "$RUN/speechd.sock" || die "speech-dispatcher did not start: $(tail -3 "$WORK/speechd.log")"
 }
 
-# Records monitor $1 for $2 seconds (the game goes on meanwhile) and prints
-# the first onset and the loud milliseconds; fails when it stayed silent.
+# Starts recording monitor $1 into $WORK/$1.raw; its start time goes to
+# $WORK/$1.start. record_end stops it.
+record_start() {
+    parec -d "$1.monitor" --raw --format=s16le --rate=48000 --channels=2 --latency-msec=10 \
+        >"$WORK/$1.raw" 2>>"$WORK/rec.log" &
+    RECORDER=$!
+    date +%s.%N >"$WORK/$1.start"
+    wait_for 5 test -s "$WORK/$1.raw"
+}
+record_end() { kill -TERM "$RECORDER" 2>/dev/null; wait "$RECORDER" 2>/dev/null; }
+
+# "first-onset loud-ms" in monitor $1's recording between times $2 and $3.
+loud_between() {
+    python3 "$HERE/tools/monitor.py" loud "$WORK/$1.raw" "$(cat "$WORK/$1.start")" "$2" "$3"
+}
+
+# Records monitor $1 for $2 seconds (the game goes on meanwhile); fails when
+# it stayed silent.
 heard() {
-    local out=$WORK/rec.$RANDOM from
-    python3 "$HERE/tools/monitor.py" record "$1.monitor" "$out" 2>>"$WORK/rec.log" &
-    local rec=$!
-    wait_for 5 test -e "$out"
-    sleep 0.2  # parec connected
+    record_start "$1"
+    local from
     from=$(date +%s.%N)
     sleep "$2"
-    kill -TERM "$rec" 2>/dev/null
-    wait "$rec" 2>/dev/null
-    python3 "$HERE/tools/monitor.py" loud "$out" "$from" "$(date +%s.%N)" 2>>"$WORK/rec.log"
+    record_end
+    loud_between "$1" "$from" "$(date +%s.%N)" >/dev/null
 }
 
 start_game() {

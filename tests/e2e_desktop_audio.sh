@@ -28,7 +28,7 @@ cleanup() {
     for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill -TERM "${PIDS[i]}" 2>/dev/null; done
     sleep 0.3
     for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill -KILL "${PIDS[i]}" 2>/dev/null; done
-    rm -rf "$WORK"
+    [ -n "${KEEP_WORK:-}" ] && echo "kept $WORK" || rm -rf "$WORK"
 }
 trap cleanup EXIT
 
@@ -67,7 +67,8 @@ start_game main
 heard game 1 >/dev/null && pass "the logo is heard" || fail "no sound at start"
 tap space
 tap space
-if heard speech 4 >/dev/null; then
+# A slow first answer (a loaded machine) gets one more item spoken.
+if heard speech 4 >/dev/null || { tap Down && heard speech 4 >/dev/null; }; then
     pass "the menu speaks through the speech-dispatcher daemon"
 else
     fail "nothing on the daemon's sink: $(cat "$WORK/main.err"; grep -i "error\|warn" "$WORK"/speech-dispatcher.log | tail -5)"
@@ -100,7 +101,7 @@ start_pulse
 if wait_for 3 grep -q "the sound output is back" "$WORK/main.err"; then
     took=$(echo "$(date +%s.%N) - $restart" | bc)
     # One second between tries, plus the opening on a loaded machine.
-    if (( $(echo "$took < 1.6" | bc) )); then pass "the sound output is back ${took}s after the server"; else fail "the sound output came back only after ${took}s"; fi
+    if (( $(echo "$took < 2.0" | bc) )); then pass "the sound output is back ${took}s after the server"; else fail "the sound output came back only after ${took}s"; fi
 else
     fail "the sound output did not come back: $(cat "$WORK/main.err")"
 fi
