@@ -9,26 +9,12 @@
 # reported (each one follows underruns). Times come from the recording's
 # byte offsets from parec's start, so parec's own start-up delay (a few ms)
 # shifts them all alike. Run by `make bench`; needs SKYREND_BIN or a build/.
-set -uo pipefail
 HERE=$(cd "$(dirname "$0")/../tests" && pwd)
 GAME=${SKYREND_BIN:-$HERE/../build/skyrend}
-WORK=$(mktemp -d)
-PIDS=()
 TAPS=${TAPS:-12}
-die() { echo "bench_desktop_latency: $*"; exit 1; }
-cleanup() {
-    local i
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill -TERM "${PIDS[i]}" 2>/dev/null; done
-    sleep 0.3
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill -KILL "${PIDS[i]}" 2>/dev/null; done
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+source "$HERE/support/e2e.sh"
+need_tools Xvfb openbox xdotool wmctrl pulseaudio parec pacat speech-dispatcher pipewire wireplumber
 [ -x "$GAME" ] || die "no skyrend at $GAME"
-for tool in Xvfb openbox xdotool wmctrl pulseaudio parec pacat speech-dispatcher pipewire wireplumber; do
-    command -v "$tool" >/dev/null || die "$tool is not installed"
-done
-source "$HERE/x11_session.sh"
 source "$HERE/desktop_stack.sh"
 
 # Taps Down $TAPS times while monitors $@ are recorded; writes the release

@@ -1,6 +1,6 @@
 # Shared by the scripts that run the game on a real desktop sound stack:
-# sourced, not run. Expects WORK, HERE (the tests folder), PIDS and die, and
-# tests/x11_session.sh sourced before it.
+# sourced, not run, after tests/support/e2e.sh. Expects HERE (the tests
+# folder) and GAME (the skyrend to run).
 
 # Everything private: as root PulseAudio would otherwise reach for D-Bus,
 # and a client finds a server only through these.

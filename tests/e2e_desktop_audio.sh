@@ -12,35 +12,15 @@
 # the game is heard, through PipeWire's own driver rather than its PulseAudio
 # layer. Everything started is stopped by its pid. About 30 s (60 s on a
 # heavily loaded machine).
-set -uo pipefail
-
 GAME=${SKYREND_BIN:?SKYREND_BIN is not set}
 HERE=$(cd "$(dirname "$0")" && pwd)
-WORK=$(mktemp -d)
-PIDS=()
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source=support/e2e.sh
+source "$HERE/support/e2e.sh"
 pass() { echo "ok: $*"; }
-die() { echo "FAIL: $*"; exit 1; }
-
-cleanup() {
-    local i
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill -TERM "${PIDS[i]}" 2>/dev/null; done
-    sleep 0.3
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill -KILL "${PIDS[i]}" 2>/dev/null; done
-    [ -n "${KEEP_WORK:-}" ] && echo "kept $WORK" || rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-for tool in Xvfb openbox xdotool wmctrl python3 pulseaudio pactl parec pacat speech-dispatcher \
-    pipewire wireplumber pipewire-pulse pw-dump dbus-daemon; do
-    command -v "$tool" >/dev/null || die "$tool is not installed"
-done
+need_tools Xvfb openbox xdotool wmctrl python3 pulseaudio pactl parec pacat speech-dispatcher \
+    pipewire wireplumber pipewire-pulse pw-dump dbus-daemon
 [ -x /usr/lib/speech-dispatcher-modules/sd_espeak-ng ] || die "speech-dispatcher's espeak-ng module is not installed"
 [ -x "$GAME" ] || die "no skyrend at $GAME"
-
-# shellcheck source=x11_session.sh
-source "$HERE/x11_session.sh"
 
 # shellcheck source=desktop_stack.sh
 source "$HERE/desktop_stack.sh"
@@ -126,5 +106,4 @@ case "$api" in
 *) fail "the game reaches PipeWire through \"${api:-nothing}\", not its own driver" ;;
 esac
 
-echo "$failures failures"
-[ "$failures" -eq 0 ]
+finish "the desktop sound and speech stack: every check passed"

@@ -16,56 +16,27 @@
 #include "runtime/sound_cache.h"
 #include "runtime/sound_query.h"
 #include "runtime/sound_laws.h"
+#include "support/data_tree.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A 16-bit mono PCM file.
-void write_wav(const fs::path& path, int rate, const std::vector<int16_t>& samples) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    auto put32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
-    auto put16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-    uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
-    std::fwrite("RIFF", 1, 4, f);
-    put32(36 + bytes);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(static_cast<uint32_t>(rate));
-    put32(static_cast<uint32_t>(rate * 2));
-    put16(2);
-    put16(16);
-    std::fwrite("data", 1, 4, f);
-    put32(bytes);
-    std::fwrite(samples.data(), 2, samples.size(), f);
-    std::fclose(f);
-}
-
 class SoundTest : public ::testing::Test {
 protected:
-    fs::path dir;
+    fixture::DataTree data{"sound"};
 
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("skyrend_sound_" + std::to_string(::getpid()));
-        fs::create_directories(dir / "sounds");
         // ramp.wav: sample k = 4k at 48 kHz, so the output at frame k of a
         // play is 4k/32768 exactly (no resampling at the device's own rate).
         std::vector<int16_t> ramp(4800);
         for (size_t k = 0; k < ramp.size(); ++k) ramp[k] = static_cast<int16_t>(4 * k);
-        write_wav(dir / "sounds" / "ramp.wav", 48000, ramp);
+        data.writeWav("sounds/ramp.wav", ramp, 48000);
         std::vector<int16_t> full(48000, 32767);  // a second of full scale
-        write_wav(dir / "sounds" / "Full.wav", 48000, full);
-        std::vector<int16_t> tone(44100);
-        for (size_t k = 0; k < tone.size(); ++k)
-            tone[k] = static_cast<int16_t>(20000 * std::sin(2 * M_PI * 1000 * k / 44100.0));
-        write_wav(dir / "sounds" / "tone.wav", 44100, tone);
-        std::FILE* bad = std::fopen((dir / "sounds" / "bad.wav").c_str(), "wb");
-        std::fputs("not a wave file at all", bad);
-        std::fclose(bad);
-        set_data_root(dir.string());
+        data.writeWav("sounds/Full.wav", full, 48000);
+        data.writeWav("sounds/tone.wav", fixture::sine(44100, 1000, 44100, 20000), 44100);
+        data.write("sounds/bad.wav", "not a wave file at all");
+        set_data_root(data.path());
         forget_resolved_paths();
         headless::reset();
         headless::capture_to_memory(true);
@@ -74,7 +45,6 @@ protected:
     void TearDown() override {
         sound_shutdown();
         headless::reset();
-        fs::remove_all(dir);
     }
     // The left and right sample of output frame `frame` of the capture.
     float left(size_t frame) { return headless::captured()[2 * frame]; }
