@@ -77,7 +77,6 @@ fuzz: deps-test
 
 bench: deps-test build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
-	@SKYREND_BIN=$(abspath $(BUILD))/skyrend bash bench/bench_desktop_latency.sh || true
 
 install: build
 	cmake --install $(BUILD)

@@ -1,6 +1,5 @@
-# Shared by the scripts that run the game on a real desktop sound stack:
-# sourced, not run, after tests/support/e2e.sh. Expects HERE (the tests
-# folder) and GAME (the skyrend to run).
+# The real desktop sound stack for the end-to-end scripts: sourced, not run,
+# after tests/support/e2e.sh. Expects HERE (the tests folder) and GAME.
 
 # Everything private: as root PulseAudio would otherwise reach for D-Bus,
 # and a client finds a server only through these.
@@ -64,8 +63,15 @@ record_start() {
     parec -d "$1.monitor" --raw --format=s16le --rate=48000 --channels=2 --latency-msec=10 \
         >"$WORK/$1.raw" 2>>"$WORK/rec.log" &
     RECORDER=$!
-    date +%s.%N >"$WORK/$1.start"
-    wait_for 5 test -s "$WORK/$1.raw"
+    # The first bytes' arrival, less what they already hold, is the start.
+    local i size now
+    for ((i = 0; i < 1000; i++)); do
+        [ -s "$WORK/$1.raw" ] && break
+        sleep 0.005
+    done
+    now=$(date +%s.%N)
+    size=$(stat -c %s "$WORK/$1.raw")
+    echo "$now - $size / 192000" | bc -l >"$WORK/$1.start"
 }
 record_end() { kill -TERM "$RECORDER" 2>/dev/null; wait "$RECORDER" 2>/dev/null; }
 

@@ -26,7 +26,7 @@
 namespace {
 constexpr int CHANNELS = 2;
 constexpr int PIECE = 512;        // the most the mixer is handed at once
-constexpr int MAX_FRAMES = 4096;  // 85 ms: growth stops here
+constexpr int MAX_FRAMES = 2048;  // 43 ms: growth stops here, latency stays playable
 constexpr uint32_t RETRY_MS = 1000;
 constexpr double STALL_S = 0.25;
 constexpr double HELD_MAX_S = 0.1;  // a gap this long is a stall, not an underrun
