@@ -19,10 +19,27 @@ public:
     int speak(const std::string& utf8) override;
     int stop() override;
     const char* name() const override;
+    // The player's choices go to both voices, so a hand-over keeps them; the
+    // answer is the voice's that speaks now.
+    int set_rate(int wordsPerMinute) override {
+        return both([&](plat::SpeechEngine& e) { return e.set_rate(wordsPerMinute); });
+    }
+    int set_voice(const std::string& name) override {
+        return both([&](plat::SpeechEngine& e) { return e.set_voice(name); });
+    }
+    int set_volume(int percent) override {
+        return both([&](plat::SpeechEngine& e) { return e.set_volume(percent); });
+    }
     void follow(bool atStop);
     void waiting() { waited_ = true; }
 
 private:
+    template <typename F>
+    int both(F apply) {
+        int builtin = builtin_ ? apply(*builtin_) : 0;
+        int daemon = daemon_ ? apply(*daemon_) : 0;
+        return daemon_ && (useDaemon_ || !builtin_) ? daemon : builtin;
+    }
     void adopt_daemon(bool atStop);
     void drop_daemon(const std::string& why);
 

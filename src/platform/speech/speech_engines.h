@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -24,6 +25,10 @@ enum class Handover {
 // when it cannot start.
 std::unique_ptr<plat::SpeechEngine> make_espeak_engine(plat::PcmSink& sink, std::string* why = nullptr,
                                                        Handover handover = Handover::Async);
+
+// The voices espeak-ng offers ("name  language" each); empty when it cannot
+// start or an engine holds the library.
+std::vector<std::string> espeak_voices();
 
 // What a daemon engine knows of its daemon.
 enum class DaemonState {
