@@ -26,6 +26,7 @@ Sound make_power_up() {
 
 // A shot of level 1..5: each level longer, lower, with more voices, and from
 // level 2 a thump, from level 3 a crackle of noise. Its file level rises too.
+// Everything stays under about 3 kHz: above it the hit of a ship is heard.
 Sound make_laser(int level) {
     Sound s;
     const double len = 0.2 + 0.13 * level;
@@ -49,6 +50,8 @@ Sound make_laser(int level) {
     if (level >= 3)
         mix_into(s.data, blast(len, 5000.0, 600.0, len * 0.25, FX_RATE, name_seed("laser") + level), 0,
                  0.35 * (level - 2), false);
+    Biquad dark1 = lowpass(2800.0, 0.7, FX_RATE), dark2 = lowpass(2800.0, 0.7, FX_RATE);
+    for (float& v : s.data) v = static_cast<float>(dark2.run(dark1.run(v)));
     fade_edges(s.data, 0, secs(0.02));
     return s;
 }
