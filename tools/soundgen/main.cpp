@@ -35,7 +35,7 @@ constexpr int PITCH_RATES[6] = {22050, 33500, 44100, 55420, 65003, 75000};
 // Music, ship engines and shots are set by their RMS, which is closer to how
 // loud they sound than the peak; a soft limiter then keeps their peaks under
 // -1 dBFS. Being memoryless it cannot open a seam in a loop.
-constexpr double MUSIC_RMS_DB = -19.0;
+constexpr double MUSIC_RMS_DB = -15.0;
 constexpr double SHIP_LOOP_LUFS = -23.0;
 constexpr double LIMIT_KNEE = 0.60, LIMIT_CEILING = 0.86;   // 0.86 is -1.3 dBFS
 
