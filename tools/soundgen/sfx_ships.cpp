@@ -188,7 +188,9 @@ Sound make_ship_destroy(int type) {
         cry[i] = static_cast<float>(tri(p.step(hz, FX_RATE)) * perc(t, 0.01, 0.2));
     }
     mix_into(s.data, cry, static_cast<long>(secs(0.03)), 0.25, false);
-    fade_edges(s.data, 0, secs(0.1));
+    // A 25 ms swell rather than a hard edge: the shot that caused it owns the
+    // first instant, and two ships blown up by one shot do not add up to a click.
+    fade_edges(s.data, secs(0.025), secs(0.1));
     tame(s.data);
     return s;
 }
@@ -210,16 +212,16 @@ Buf ping(double hz, double len, double decay) {
 
 // Hit but not down: a ricochet, two pings of its armour. The hit is heard
 // at the ship's own volume under the player's full-volume shot, so it keeps
-// out of the shot's way: it sits above 2 kHz, where the shots have little,
+// out of the shot's way: it sits above 2.5 kHz, where the shots have little,
 // and its louder second ping comes 90 ms later, as the shot's burst dies.
 Sound make_ship_hit(int type) {
     const Hull& h = HULLS[type];
-    const double hz = 2600.0 + 0.6 * h.ringHz;
+    const double hz = 3000.0 + 0.8 * h.ringHz;
     Sound s;
     s.data.assign(secs(0.5), 0.0f);
     mix_into(s.data, ping(hz, 0.4, 0.06), 0, 0.45, false);
     mix_into(s.data, ping(hz * 1.06, 0.4, 0.09), static_cast<long>(secs(0.09)), 1.0, false);
-    Biquad a = highpass(2000.0, 0.7, FX_RATE), b = highpass(2000.0, 0.7, FX_RATE);
+    Biquad a = highpass(2400.0, 0.7, FX_RATE), b = highpass(2400.0, 0.7, FX_RATE);
     for (float& v : s.data) v = static_cast<float>(b.run(a.run(v)));
     tame(s.data);
     return s;
