@@ -93,11 +93,13 @@ std::vector<Entry> table() {
 
 double to_db(double v) { return v > 0.0 ? 20.0 * std::log10(v) : -999.0; }
 
-double level_of(const Buf& b, Level how) {
-    if (how == Level::Rms) return to_db(rms_of(b));
+// The gain that brings `b` to the entry's level (dm maths only: the bytes
+// must not depend on the machine's libm).
+double gain_to_level(const Buf& b, const Entry& e) {
+    if (e.how == Level::Rms) return db_gain(e.db) / rms_of(b);
     double sum = 0.0;
     for (int r : PITCH_RATES) sum += k_loudness(b, r);
-    return sum / 6.0;
+    return db_gain(e.db - sum / 6.0);
 }
 
 // A loop is turned to start where it rests; a one-shot gets a 1 ms fade in
@@ -113,7 +115,7 @@ void set_level(Sound& s, const Entry& e) {
     } else {
         // Two rounds: the limiter lowers the level a little, the second round makes it up.
         for (int round = 0; round < 2; ++round) {
-            scale(s.data, db_gain(e.db - level_of(s.data, e.how)));
+            scale(s.data, gain_to_level(s.data, e));
             soft_limit(s.data, db_gain(e.ceiling - LIMIT_KNEE_DB), db_gain(e.ceiling));
         }
     }
