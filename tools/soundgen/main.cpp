@@ -38,8 +38,8 @@ constexpr int PITCH_RATES[6] = {22050, 33500, 44100, 55420, 65003, 75000};
 // peaks under a ceiling. Being memoryless it cannot open a seam in a loop.
 // Shots and engines get low ceilings: a full-volume shot lands on a dozen
 // engines in the endless phase, and together they must not reach full scale.
-constexpr double MUSIC_RMS_DB = -15.0;
-constexpr double SHIP_LOOP_LUFS = -24.0;
+constexpr double MUSIC_RMS_DB = -13.5;
+constexpr double SHIP_LOOP_LUFS = -25.0;
 constexpr double LIMIT_KNEE_DB = 4.0;   // the limiter is linear up to 4 dB under its ceiling
 constexpr double SHOT_CEILING = -6.0, SHIP_LOOP_CEILING = -9.0;
 
