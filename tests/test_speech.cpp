@@ -15,6 +15,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/speech/speech_engines.h"
+#include "runtime/mixer.h"
 #include "runtime/sound.h"
 #include "runtime/speech.h"
 
@@ -112,7 +113,7 @@ protected:
     // The embedded voice, each speak returning once its text is in the stream.
     void use_espeak() {
         std::string why;
-        auto engine = speech::make_espeak_engine(&why, speech::Handover::UntilSynthesised);
+        auto engine = speech::make_espeak_engine(speech_pcm_sink(), &why, speech::Handover::UntilSynthesised);
         ASSERT_NE(engine, nullptr) << why;
         ASSERT_EQ(speech_init_with(std::move(engine)), 1);
     }
@@ -160,7 +161,8 @@ void expect_silent_after_stop(uint32_t ms) {
     size_t stopAt = captured_frames();
     EXPECT_EQ(speech_stop(), 1);
     headless::advance(ms);
-    EXPECT_EQ(peak(left_from(stopAt), FRAMES_PER_MS), 0.0f) << "sound after one block past the stop";
+    // One block, and the limiter's look-ahead, after the stop: silence.
+    EXPECT_EQ(peak(left_from(stopAt), FRAMES_PER_MS + Mixer::LATENCY), 0.0f) << "sound after one block past the stop";
 }
 
 // Advances the clock until speech is heard (the async worker may lag a moment).
@@ -178,7 +180,7 @@ class SpeechStop : public Speech, public ::testing::WithParamInterface<speech::H
 
 TEST_P(SpeechStop, SilencesWithinOneMixBlockAndDropsTheQueue) {
     std::string why;
-    auto engine = speech::make_espeak_engine(&why, GetParam());
+    auto engine = speech::make_espeak_engine(speech_pcm_sink(), &why, GetParam());
     ASSERT_NE(engine, nullptr) << why;
     speech_init_with(std::move(engine));
     speech_speak("This sentence is long enough to be cut off in the middle of a word.");

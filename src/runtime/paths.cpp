@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace fs = std::filesystem;
 
 #ifndef SKYREND_DATADIR
@@ -136,15 +138,15 @@ std::string workingDirectory() {
 }
 
 std::string chooseRoot() {
-    std::error_code exeError;
     std::string cwd = workingDirectory();
     if (holdsGameData(cwd)) return cwd;
-    fs::path exe = fs::read_symlink("/proc/self/exe", exeError);
-    if (!exeError) {
-        std::string beside = (exe.parent_path() / "data").string();
+    std::string exeDir = plat::executable_dir();
+    if (!exeDir.empty()) {
+        fs::path exe(exeDir);
+        std::string beside = (exe / "data").string();
         if (holdsGameData(beside)) return beside;
         // An installed tree moved as a whole (another prefix, DESTDIR).
-        std::string relocated = (exe.parent_path().parent_path() / "share" / "skyrend").string();
+        std::string relocated = (exe.parent_path() / "share" / "skyrend").string();
         if (holdsGameData(relocated)) return relocated;
     }
     if (holdsGameData(SKYREND_DATADIR)) return SKYREND_DATADIR;
@@ -187,6 +189,15 @@ std::string resolve_path(const std::string& gamePath) {
     std::string real = resolveUncached(gamePath, rootLocked());
     if (!real.empty()) resolved.emplace(gamePath, real);
     return real;
+}
+
+std::string resolve_path_unchecked(const std::string& gamePath) {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        auto hit = resolved.find(gamePath);
+        if (hit != resolved.end()) return hit->second;
+    }
+    return resolve_path(gamePath);
 }
 
 void forget_resolved_paths() {

@@ -7,23 +7,48 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "runtime/sound.h"
+#include "runtime/speech_sink.h"
 #include "runtime/text_encoding.h"
 
 namespace {
 
+// Declared before the engine, so the engine (which writes into it) goes first.
+SoundStreamSink sink;
 std::unique_ptr<plat::SpeechEngine> engine;
 
-// Engine events (started, ended, word reached). The game passes none, and the
-// engines here report none; they are kept because the service promises to.
+// Engine events (started, ended, word reached): kept for a caller that
+// passes them; no engine here reports them yet.
 SpeechCallback onStarted = nullptr;
 SpeechCallback onEnded = nullptr;
 SpeechCallback onWord = nullptr;
+
+// The player's voice; rate 0 and voice "" leave the engine's own.
+int rate = 0;
+std::string voice;
+int volume = 100;
+std::string lastText;
+
+// An engine that plays its own audio takes the volume; otherwise it is the
+// level of the speech stream in our mixer.
+void pass_volume() {
+    bool byEngine = engine && engine->set_volume(volume);
+    sound_set_bus_volume(SOUND_BUS_SPEECH, byEngine ? 100 : volume);
+}
+
+void pass_voice() {
+    if (!engine) return;
+    if (rate > 0) engine->set_rate(rate);
+    if (!voice.empty()) engine->set_voice(voice);
+    pass_volume();
+}
 
 }  // namespace
 
 int speech_init_with(std::unique_ptr<plat::SpeechEngine> chosen, const std::string& why) {
     engine.reset();  // a second start replaces the first engine
     engine = std::move(chosen);
+    pass_voice();
     if (engine) return 1;
     std::fprintf(stderr, "skyrend: speech is unavailable: %s\n",
                  why.empty() ? "no speech engine" : why.c_str());
@@ -35,11 +60,16 @@ int speech_init(SpeechCallback started, SpeechCallback ended, SpeechCallback wor
     onEnded = ended;
     onWord = word;
     engine.reset();  // the old engine lets go of its library before the new one opens
-    auto opened = plat::speech_engine_open();
+    auto opened = plat::speech_engine_open(sink);
     return speech_init_with(std::move(opened), plat::speech_engine_failure());
 }
 
 int speech_speak(const std::string& text) {
+    if (!text.empty()) lastText = text;
+    return speech_speak_aside(text);
+}
+
+int speech_speak_aside(const std::string& text) {
     std::string utf8 = cp1252_to_utf8(text);
     if (plat::tracing()) plat::trace("speech_speak " + json_quote(utf8));
     if (!engine) return 0;
@@ -56,3 +86,26 @@ int speech_stop() {
 void speech_shutdown() {
     engine.reset();
 }
+
+plat::PcmSink& speech_pcm_sink() { return sink; }
+
+void speech_set_rate(int wordsPerMinute) {
+    rate = wordsPerMinute;
+    if (engine) engine->set_rate(rate);
+}
+
+void speech_set_voice(const std::string& name) {
+    voice = name;
+    if (engine) engine->set_voice(voice);
+}
+
+void speech_set_volume(int percent) {
+    volume = percent;
+    pass_volume();
+}
+
+const std::string& speech_last_text() { return lastText; }
+
+void speech_choose_engine(const std::string& choice) { plat::speech_engine_prefer(choice); }
+
+std::vector<std::string> speech_voice_list() { return plat::speech_voices(); }

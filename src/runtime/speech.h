@@ -4,21 +4,43 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
+class PcmSink;
 class SpeechEngine;
 }
 
 using SpeechCallback = void (*)(int value);
 
-// Returns the engine flags: nonzero when an engine can speak, else 0.
+// Returns the engine flags: nonzero when an engine can speak, else 0. The
+// callbacks (speech started, ended, word reached) are taken and kept; no
+// engine here reports those events.
 int speech_init(SpeechCallback started = nullptr, SpeechCallback ended = nullptr,
                 SpeechCallback word = nullptr);
 int speech_speak(const std::string& text);  // queued behind current speech
 int speech_stop();                          // silence now, drop the queue
 void speech_shutdown();                     // release the engine, join its thread
 
-// Beyond the game's list: start the service on the given engine instead of
-// the platform's choice, for tests and benchmarks. With nullptr there is no
-// engine, and one line on stderr says so, giving `why`.
+// The player's voice, kept across engine changes and given to every engine
+// the service starts from now on.
+void speech_set_rate(int wordsPerMinute);
+void speech_set_voice(const std::string& name);   // "": the engine's own
+void speech_set_volume(int percent);              // 0..100
+// The last text the game spoke (as speech_speak got it), to say it again.
+const std::string& speech_last_text();
+// Speaks like speech_speak, but the text is not the one to say again: the
+// game's own remarks about its settings.
+int speech_speak_aside(const std::string& text);
+// The engine the next speech_init opens: "auto", "speech-dispatcher",
+// "built-in" or "none".
+void speech_choose_engine(const std::string& choice);
+// The built-in engine's voices, for the command line.
+std::vector<std::string> speech_voice_list();
+
+// For tests and benchmarks: start the service on the given engine instead of
+// the platform's choice. With nullptr there is no engine, and one line on
+// stderr says so, giving `why`.
 int speech_init_with(std::unique_ptr<plat::SpeechEngine> engine, const std::string& why = "");
+// The sink the service's in-process engines write their PCM into.
+plat::PcmSink& speech_pcm_sink();

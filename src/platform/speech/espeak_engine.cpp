@@ -1,7 +1,7 @@
 // The embedded voice: espeak-ng synthesises on one worker thread (the library
 // keeps global state, so no other thread ever calls it) and its 16-bit mono
-// PCM goes into a stream voice of the sound service, which the mixer plays at
-// full level in the centre.
+// PCM goes into the PCM sink it was given (in the game, a stream voice that
+// the mixer plays at full level in the centre).
 //
 // Stopping: espeak_Cancel from another thread does not stop a synchronous
 // synthesis, so a stop bumps a generation number instead. The synthesis
@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -19,7 +20,6 @@
 #include <espeak-ng/speak_lib.h>
 
 #include "platform/speech/speech_engines.h"
-#include "runtime/sound.h"
 
 namespace {
 
@@ -37,12 +37,14 @@ int on_synth(short* wav, int samples, espeak_EVENT* events);
 
 class EspeakEngine final : public plat::SpeechEngine {
 public:
-    explicit EspeakEngine(speech::Handover handover) : handover_(handover) {}
+    EspeakEngine(plat::PcmSink& sink, speech::Handover handover) : sink_(sink), handover_(handover) {}
     ~EspeakEngine() override;
     bool start(std::string& why);
     int speak(const std::string& utf8) override;
     int stop() override;
     const char* name() const override { return "espeak-ng"; }
+    int set_rate(int wordsPerMinute) override;
+    int set_voice(const std::string& name) override;
     bool deliver(const short* wav, int samples);  // on the worker, from the callback
 
 private:
@@ -53,9 +55,11 @@ private:
     void run();
     bool start_library(std::string& why);
     bool next_text(Text& text);
+    void apply_voice();
     void synthesise(const Text& text);
     bool open_stream();
 
+    plat::PcmSink& sink_;
     const speech::Handover handover_;
     std::thread worker_;
     std::mutex lock_;
@@ -71,7 +75,12 @@ private:
     bool blocked_ = false;     // the stream is full: the worker waits for room
     bool quit_ = false;
     std::string why_;
-    int stream_ = 0;           // game thread opens it; worker uses it under lock_
+    bool sinkOpen_ = false;    // game thread opens the sink; worker writes under lock_
+    // The player's rate and voice: set by the game thread, taken by the
+    // worker before its next text (only the worker calls the library).
+    int rate_ = espeakRATE_NORMAL;  // words per minute
+    std::string voice_ = "en";
+    bool voiceChanged_ = true;      // a new engine sets both: the library keeps the last engine's
 };
 
 int on_synth(short* wav, int samples, espeak_EVENT*) {
@@ -96,7 +105,7 @@ EspeakEngine::~EspeakEngine() {
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
-    if (stream_) sound_stream_close(stream_);
+    if (sinkOpen_) sink_.close();
     libraryInUse.store(false, std::memory_order_release);
 }
 
@@ -130,7 +139,10 @@ void EspeakEngine::run() {
     if (!ok) return;
     synthesising = this;
     Text text;
-    while (next_text(text)) synthesise(text);
+    while (next_text(text)) {
+        apply_voice();
+        synthesise(text);
+    }
     synthesising = nullptr;
 }
 
@@ -142,6 +154,39 @@ bool EspeakEngine::next_text(Text& text) {
     queue_.pop_front();
     current_ = generation_;
     return true;
+}
+
+// On the worker, before a text. A voice espeak-ng does not know leaves the
+// English one speaking, and says so once.
+void EspeakEngine::apply_voice() {
+    std::string voice;
+    int rate;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!voiceChanged_) return;
+        voiceChanged_ = false;
+        voice = voice_;
+        rate = rate_;
+    }
+    if (espeak_SetVoiceByName(voice.c_str()) != EE_OK) {
+        std::fprintf(stderr, "skyrend: espeak-ng has no voice \"%s\"; speaking English\n", voice.c_str());
+        espeak_SetVoiceByName("en");
+    }
+    espeak_SetParameter(espeakRATE, rate, 0);
+}
+
+int EspeakEngine::set_rate(int wordsPerMinute) {
+    std::lock_guard<std::mutex> hold(lock_);
+    rate_ = wordsPerMinute;
+    voiceChanged_ = true;
+    return 1;
+}
+
+int EspeakEngine::set_voice(const std::string& name) {
+    std::lock_guard<std::mutex> hold(lock_);
+    voice_ = name.empty() ? "en" : name;
+    voiceChanged_ = true;
+    return 1;
 }
 
 // Plain text: no SSML, no phoneme input, so the game's texts are never read
@@ -162,13 +207,13 @@ bool EspeakEngine::deliver(const short* wav, int samples) {
     std::unique_lock<std::mutex> hold(lock_);
     int done = 0;
     while (done < samples) {
-        if (current_ != generation_ || quit_ || !stream_) return false;
-        int wrote = sound_stream_write(stream_, wav + done, samples - done);
+        if (current_ != generation_ || quit_ || !sinkOpen_) return false;
+        int wrote = sink_.write(wav + done, samples - done);
         if (wrote < 0) return false;
         done += wrote;
         if (done == samples) break;
         // Nothing taken and nothing waiting to play: the stream is dead.
-        if (wrote == 0 && sound_stream_pending(stream_) == 0) return false;
+        if (wrote == 0 && sink_.pending() == 0) return false;
         blocked_ = true;
         progress_.notify_all();
         wake_.wait_for(hold, FULL_RETRY);
@@ -177,14 +222,14 @@ bool EspeakEngine::deliver(const short* wav, int samples) {
     return true;
 }
 
-// The sound service may start after the speech service, so the stream is
+// The sound service may start after the speech service, so the sink is
 // opened with the first text.
 bool EspeakEngine::open_stream() {
-    if (stream_) return true;
-    int stream = sound_stream_open(libraryRate, 1);
+    if (sinkOpen_) return true;
+    bool opened = sink_.open(libraryRate, 1);
     std::lock_guard<std::mutex> hold(lock_);
-    stream_ = stream;
-    return stream_ != 0;
+    sinkOpen_ = opened;
+    return sinkOpen_;
 }
 
 int EspeakEngine::speak(const std::string& utf8) {
@@ -203,7 +248,7 @@ int EspeakEngine::stop() {
     std::lock_guard<std::mutex> hold(lock_);
     ++generation_;
     queue_.clear();
-    if (stream_) sound_stream_flush(stream_);
+    if (sinkOpen_) sink_.flush();
     wake_.notify_all();  // a worker waiting for room gives up at once
     return 1;
 }
@@ -212,18 +257,43 @@ int EspeakEngine::stop() {
 
 namespace speech {
 
-std::unique_ptr<plat::SpeechEngine> make_espeak_engine(std::string* why, Handover handover) {
+std::unique_ptr<plat::SpeechEngine> make_espeak_engine(plat::PcmSink& sink, std::string* why,
+                                                       Handover handover) {
     std::string reason;
     if (libraryInUse.exchange(true, std::memory_order_acquire)) {
         if (why) *why = "espeak-ng is already in use";
         return nullptr;
     }
-    auto engine = std::make_unique<EspeakEngine>(handover);
+    auto engine = std::make_unique<EspeakEngine>(sink, handover);
     if (!engine->start(reason)) {
         if (why) *why = reason;
         return nullptr;  // its destructor joins the worker and frees the library
     }
     return engine;
+}
+
+}  // namespace speech
+
+namespace speech {
+
+// Taken like an engine, so no engine's worker can be in the library meanwhile.
+std::vector<std::string> espeak_voices() {
+    std::vector<std::string> out;
+    if (libraryInUse.exchange(true, std::memory_order_acquire)) return out;
+    std::thread lister([&out] {
+        if (libraryRate <= 0)
+            libraryRate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, CHUNK_MS, nullptr,
+                                            espeakINITIALIZE_DONT_EXIT);
+        if (libraryRate <= 0) return;
+        for (const espeak_VOICE** v = espeak_ListVoices(nullptr); v && *v; ++v) {
+            // languages: a priority byte, then the name, for each language
+            const char* language = (*v)->languages ? (*v)->languages + 1 : "";
+            out.push_back(std::string(language) + "  " + ((*v)->name ? (*v)->name : ""));
+        }
+    });
+    lister.join();
+    libraryInUse.store(false, std::memory_order_release);
+    return out;
 }
 
 }  // namespace speech
