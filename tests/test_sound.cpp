@@ -72,6 +72,35 @@ TEST(SoundLaws, TableAtTheSelectedValues) {
     for (auto [i, t] : rows) EXPECT_EQ(attenuation_table()[static_cast<size_t>(i)], t) << "T[" << i << "]";
 }
 
+// No device at start: sounds load and play unheard while the platform keeps
+// trying; the device that comes later plays what is played from then on,
+// never what was due before it (sounds or speech).
+TEST_F(SoundTest, WithoutADeviceTimePassesAndTheDeviceThatComesIsUsed) {
+    sound_shutdown();
+    headless::set_audio_device(false);
+    EXPECT_EQ(sound_init(), 0);
+    int h = sound_load(ANY_ID, "sounds/ramp.wav");
+    ASSERT_NE(h, 0) << "sounds load while no device is open";
+    int stream = sound_stream_open(48000, 1);
+    ASSERT_NE(stream, 0);
+    std::vector<int16_t> speech(4800, 10000);
+    EXPECT_EQ(sound_stream_write(stream, speech.data(), 4800), 4800);
+    sound_play(h);
+    headless::advance(150);  // longer than both
+    SoundState state;
+    ASSERT_TRUE(sound_inspect(h, state));
+    EXPECT_FALSE(state.playing) << "the sound ended unheard";
+    EXPECT_EQ(sound_stream_pending(stream), 0);
+    headless::clear_captured();
+    headless::set_audio_device(true);
+    headless::advance(20);
+    EXPECT_EQ(peak_from(0, 0), 0.0f) << "nothing stale plays when the device comes";
+    sound_play(h);
+    headless::advance(20);
+    EXPECT_GT(peak_from(0, 0), 0.0f) << "the sound loaded without a device plays";
+    sound_stream_close(stream);
+}
+
 TEST_F(SoundTest, VolumeLawAndClamp) {
     int h = sound_load(ANY_ID, "sounds/ramp.wav");
     const std::pair<int, int> rows[] = {{1, -4000}, {10, -2000}, {25, -1205}, {50, -603}, {75, -250},
