@@ -16,6 +16,7 @@
 #include "runtime/sound_cache.h"
 #include "runtime/sound_query.h"
 #include "runtime/sound_laws.h"
+#include "runtime/speech_sink.h"
 #include "support/data_tree.h"
 
 namespace fs = std::filesystem;
@@ -46,13 +47,16 @@ protected:
         sound_shutdown();
         headless::reset();
     }
-    // The left and right sample of output frame `frame` of the capture.
-    float left(size_t frame) { return headless::captured()[2 * frame]; }
-    float right(size_t frame) { return headless::captured()[2 * frame + 1]; }
+    // The left and right sample the voices rendered at frame `frame` of the
+    // capture (it comes out the limiter's look-ahead later).
+    float left(size_t frame) { return headless::captured()[2 * (frame + Mixer::LATENCY)]; }
+    float right(size_t frame) { return headless::captured()[2 * (frame + Mixer::LATENCY) + 1]; }
+    size_t rendered() { return headless::captured().size() / 2 - Mixer::LATENCY; }
     float peak_from(size_t frame, int ch) {
         float p = 0;
         const auto& c = headless::captured();
-        for (size_t i = 2 * frame + static_cast<size_t>(ch); i < c.size(); i += 2) p = std::max(p, std::fabs(c[i]));
+        for (size_t i = 2 * (frame + Mixer::LATENCY) + static_cast<size_t>(ch); i < c.size(); i += 2)
+            p = std::max(p, std::fabs(c[i]));
         return p;
     }
 };
@@ -129,9 +133,14 @@ TEST_F(SoundTest, PlayingAgainRestartsTheOneVoice) {
     sound_play(h);
     headless::advance(10);
     sound_play(h);
-    headless::advance(2);
-    // Frame 480 is where the second play began: the ramp from its start, alone.
-    for (size_t k = 0; k < 96; ++k) ASSERT_FLOAT_EQ(left(480 + k), 4.0f * k / 32768.0f) << k;
+    headless::advance(8);
+    // Frame 480 is where the second play began: the ramp from its start,
+    // under the first play fading out; once that has faded, the ramp alone.
+    for (size_t k = 0; k < Mixer::FADE_FRAMES; ++k)
+        ASSERT_GE(left(480 + k), 4.0f * k / 32768.0f) << k;
+    for (size_t k = Mixer::FADE_FRAMES; k < Mixer::FADE_FRAMES + 96; ++k)
+        ASSERT_FLOAT_EQ(left(480 + k), 4.0f * k / 32768.0f) << k;
+    EXPECT_NEAR(left(480), left(479), 0.001f);  // no step where it restarted
 }
 
 TEST_F(SoundTest, LoopThenOncePlaysOnceAndStops) {
@@ -164,12 +173,12 @@ TEST_F(SoundTest, StopRewindsAndKeepsTheProperties) {
     EXPECT_EQ(s.frequency, 24000);
     EXPECT_FALSE(s.playing);
     headless::clear_captured();
-    headless::advance(3);
-    EXPECT_EQ(peak_from(0, 0), 0.0f);
+    headless::advance(8);
+    EXPECT_EQ(peak_from(Mixer::FADE_FRAMES, 0), 0.0f);  // faded out, then silent
     sound_play(h);
-    headless::advance(5);
-    EXPECT_NEAR(right(144 + 100), 32767.0f / 32768.0f * law(-1205 - 603), 1e-5);
-    EXPECT_NEAR(left(144 + 100), 32767.0f / 32768.0f * law(-1205), 1e-5);
+    headless::advance(10);
+    EXPECT_NEAR(right(384 + 250), 32767.0f / 32768.0f * law(-1205 - 603), 1e-5);
+    EXPECT_NEAR(left(384 + 250), 32767.0f / 32768.0f * law(-1205), 1e-5);
 }
 
 TEST_F(SoundTest, PropertiesSetWhileStoppedApplyAtTheNextPlay) {
@@ -177,19 +186,21 @@ TEST_F(SoundTest, PropertiesSetWhileStoppedApplyAtTheNextPlay) {
     sound_set_volume(h, 10);
     sound_set_pan(h, 100);
     sound_play(h);
-    headless::advance(2);
-    EXPECT_EQ(left(10), 0.0f);
-    EXPECT_NEAR(right(10), 32767.0f / 32768.0f * law(-2000), 1e-6);  // from the first frame, no glide
+    headless::advance(6);
+    // The file starts at full scale, so it fades in; after that the law's
+    // level, with no glide from the old volume (which would take 256 frames).
+    EXPECT_EQ(left(200), 0.0f);
+    EXPECT_NEAR(right(200), 32767.0f / 32768.0f * law(-2000), 1e-6);
 }
 
-TEST_F(SoundTest, FreeWhilePlayingSilencesAtOnceAndKillsTheHandle) {
+TEST_F(SoundTest, FreeWhilePlayingFadesOutAndKillsTheHandle) {
     int h = sound_load(ANY_ID, "sounds/Full.wav");
     sound_play(h, SOUND_LOOP);
     headless::advance(5);
     EXPECT_EQ(sound_free(h), 1);
     headless::clear_captured();
-    headless::advance(5);
-    EXPECT_EQ(peak_from(0, 0), 0.0f);
+    headless::advance(8);
+    EXPECT_EQ(peak_from(Mixer::FADE_FRAMES, 0), 0.0f);
     EXPECT_EQ(sound_play(h), 0);
     EXPECT_EQ(sound_set_volume(h, 50), 0);
     EXPECT_EQ(sound_stop(h), 0);
@@ -253,7 +264,7 @@ TEST_F(SoundTest, TwiceTheRateHalvesTheLength) {
     sound_play(h);
     headless::advance(600);
     size_t last = 0;
-    for (size_t k = 0; k < headless::captured().size() / 2; ++k)
+    for (size_t k = 0; k < rendered(); ++k)
         if (left(k) != 0.0f) last = k;
     EXPECT_NEAR(static_cast<double>(last + 1), 24000.0, 2.0);
 }
@@ -387,6 +398,32 @@ TEST_F(SoundTest, AStreamPlaysWhatIsWrittenAndFlushesAtOnce) {
     headless::advance(10);
     EXPECT_EQ(peak_from(0, 0), 0.0f);
     sound_stream_close(st);
+}
+
+// ---- the buses ----------------------------------------------------------------
+
+// The game bus's volume goes through the sounds' law; an engine that plays
+// its own speech ducks the game by 12 dB through the sink, unless ducking is off.
+TEST_F(SoundTest, BusVolumeFollowsTheLawAndOutsideSpeechDucksTheGame) {
+    EXPECT_EQ(sound_set_bus_volume(2, 50), 0);
+    EXPECT_EQ(sound_set_bus_volume(-1, 50), 0);
+    int h = sound_load(ANY_ID, "sounds/Full.wav");
+    sound_set_volume(h, 25);
+    sound_play(h, SOUND_LOOP);
+    const float level = 32767.0f / 32768.0f * law(-1205);
+    auto now = [&] { return left(rendered() - 1); };
+    struct Step { int bus, ducking; bool sounding; float expected; };
+    const Step steps[] = {{50, 1, false, level * law(-603)}, {100, 1, false, level},
+                          {100, 1, true, level * law(-1200)}, {100, 1, false, level},
+                          {100, 0, true, level},              {100, 1, false, level}};
+    SoundStreamSink sink;
+    for (const Step& st : steps) {
+        EXPECT_EQ(sound_set_bus_volume(SOUND_BUS_GAME, st.bus), 1);
+        EXPECT_EQ(sound_set_ducking(st.ducking), 1);
+        sink.sounding(st.sounding);
+        headless::advance(2000);  // past every glide, hold and release
+        EXPECT_NEAR(now(), st.expected, 1e-5) << st.bus << " " << st.ducking << " " << st.sounding;
+    }
 }
 
 // ---- the trace ---------------------------------------------------------------

@@ -21,10 +21,11 @@ namespace {
 
 const char* USAGE =
     "usage: skyrend-sim [--data DIR] [--seed N] [--keys FILE] [--trace FILE] [--frames] [--ships]\n"
-    "                   [--autoplay] [--games N] [--offline] [--wav FILE] [--until MS]\n";
+    "                   [--autoplay] [--games N] [--offline] [--wav FILE] [--until MS]\n"
+    "                   [--stems PREFIX]\n";
 
 struct Options {
-    std::string data, keys, trace, wav;
+    std::string data, keys, trace, wav, stems;
     bool seeded = false, frames = false, ships = false, autoplay = false, offline = false;
     uint32_t seed = 0;
     uint32_t games = 1;
@@ -39,7 +40,8 @@ int refuse(const std::string& message) {
 // One option's value; returns the fault, or "" when all is well.
 std::string take_value(const std::string& a, const std::string& v, Options& o) {
     std::string* text = a == "--data" ? &o.data : a == "--keys" ? &o.keys
-                      : a == "--trace" ? &o.trace : a == "--wav" ? &o.wav : nullptr;
+                      : a == "--trace" ? &o.trace : a == "--wav" ? &o.wav
+                      : a == "--stems" ? &o.stems : nullptr;
     if (text) {
         if (v.empty()) return "option " + a + " needs a non-empty value";
         *text = v;
@@ -56,7 +58,7 @@ std::string take_value(const std::string& a, const std::string& v, Options& o) {
 // Fills `o` from the command line; returns the fault, or "" when all is well.
 std::string parse_options(int argc, char** argv, Options& o) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const std::vector<std::string> withValue = {"--data",  "--keys",  "--trace", "--wav",
+    const std::vector<std::string> withValue = {"--data",  "--keys",  "--trace", "--wav", "--stems",
                                                 "--seed", "--games", "--until"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -99,6 +101,8 @@ std::string prepare(const Options& o) {
     }
     if (!o.wav.empty() && !headless::capture_to_wav(o.wav))
         return "cannot write the WAV file \"" + o.wav + "\"";
+    if (!o.stems.empty() && !openStems(o.stems))
+        return "cannot write the stems \"" + o.stems + "-game.wav\"";
     headless::set_offline(o.offline);
     return "";
 }
@@ -121,5 +125,6 @@ int main(int argc, char** argv) {
     headless::trace_flush();
     headless::trace_to_file("");
     headless::finish_wav();
+    closeStems();
     return code;
 }
