@@ -384,7 +384,8 @@ void Mixer::mix(float* out, int frames) {
     for (int at = 0; at < frames; at += CHUNK) {
         int n = std::min(CHUNK, frames - at);
         for (auto& b : buses) std::memset(b.data(), 0, sizeof(float) * 2 * static_cast<size_t>(n));
-        for (Voice* v = playingHead; v;) {
+        Voice* first = voicesHeld.load(std::memory_order_relaxed) ? nullptr : playingHead;
+        for (Voice* v = first; v;) {
             Voice* next = v->next;  // the voice may leave the list as it ends
             render_voice(v, buses[BUS_GAME].data(), n);
             v = next;

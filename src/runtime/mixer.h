@@ -98,6 +98,9 @@ public:
     // ---- any thread: buses ----
     void set_bus_gain(int bus, float gain);   // amplitude after the voices' own gains
     void set_ducking(bool on);                // the game bus ducks under speech (default on)
+    // Held voices keep their place and are not heard (the game is paused);
+    // streams go on.
+    void hold_voices(bool on) { voicesHeld.store(on, std::memory_order_relaxed); }
     void set_speech_sounding(bool on);        // speech heard outside the streams (a daemon)
     void set_bus_tap(BusTap tap, void* user); // before the audio thread starts
 
@@ -152,6 +155,7 @@ private:
     std::vector<float> buses[2];          // one chunk of each bus
     std::atomic<float> busTarget[2];      // any thread: the volumes asked for
     std::atomic<bool> duckOn{true};
+    std::atomic<bool> voicesHeld{false};
     std::atomic<bool> outsideSpeech{false};
     BusTap tap = nullptr;
     void* tapUser = nullptr;

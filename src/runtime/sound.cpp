@@ -2,6 +2,7 @@
 // voices, the volume/pan/frequency laws, the trace, and the audio device.
 #include "runtime/sound.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <deque>
@@ -342,3 +343,9 @@ int sound_live_voices() {
 size_t sound_numbered_slots() { return numbered.size(); }
 
 Mixer& sound_mixer() { return mixer(); }
+
+int sound_pause_all(int on) {
+    mixer().hold_voices(on != 0);
+    return 1;
+}
+

@@ -38,5 +38,8 @@ int sound_set_ducking(int on);                   // on by default
 // Speech heard without passing through a stream (a daemon playing it
 // itself) begins or ends: the game bus ducks under it all the same.
 void sound_speech_sounding(bool on);
+// 1: every sound of the game bus stops where it is, unheard; 0: all go on from
+// there. Speech goes on (it tells the player the game is paused).
+int sound_pause_all(int on);
 // End of the run: free every sound and close the device.
 void sound_shutdown();

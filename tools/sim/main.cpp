@@ -24,9 +24,27 @@ const char* USAGE =
     "                   [--autoplay] [--games N] [--offline] [--wav FILE] [--until MS]\n"
     "                   [--stems PREFIX]\n";
 
+const char* HELP =
+    "Runs the whole of skyrend headless, on a virtual clock.\n"
+    "\n"
+    "  --data DIR     the game data folder\n"
+    "  --seed N       seed the random generator\n"
+    "  --keys FILE    a key script: \"T down|up KEY\" or \"T tap KEY [HOLD]\" per line\n"
+    "  --trace FILE   write the trace of every service call\n"
+    "  --frames       trace a line per frame\n"
+    "  --ships        trace a line per ship slot after each frame line\n"
+    "  --autoplay     let the built-in player play\n"
+    "  --games N      games the built-in player plays (default 1)\n"
+    "  --offline      the network start-up fails\n"
+    "  --wav FILE     write the mixed output, speech included\n"
+    "  --until MS     end with code 3 when the virtual clock reaches MS (default 3600000)\n"
+    "  --stems PREFIX also write the game and speech buses to PREFIX-game.wav and PREFIX-speech.wav\n"
+    "  --help         show this help and exit\n"
+    "The player's settings file is not read: every run starts from the defaults.\n";
+
 struct Options {
     std::string data, keys, trace, wav, stems;
-    bool seeded = false, frames = false, ships = false, autoplay = false, offline = false;
+    bool help = false, seeded = false, frames = false, ships = false, autoplay = false, offline = false;
     uint32_t seed = 0;
     uint32_t games = 1;
     uint32_t until = 3600000;
@@ -62,7 +80,8 @@ std::string parse_options(int argc, char** argv, Options& o) {
                                                 "--seed", "--games", "--until"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--frames") o.frames = true;
+        if (a == "--help") o.help = true;
+        else if (a == "--frames") o.frames = true;
         else if (a == "--ships") o.ships = true;
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--offline") o.offline = true;
@@ -112,6 +131,10 @@ std::string prepare(const Options& o) {
 int main(int argc, char** argv) {
     Options o;
     std::string fault = parse_options(argc, argv, o);
+    if (fault.empty() && o.help) {
+        std::printf("%s\n%s", USAGE, HELP);
+        return 0;
+    }
     if (fault.empty()) fault = prepare(o);
     if (!fault.empty()) return refuse(fault);
     if (o.seeded) random_seed(o.seed);
