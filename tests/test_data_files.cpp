@@ -457,7 +457,7 @@ TEST_F(DataFiles, EveryTwoEnginesDifferInTwoWays) {
     const Engine want[6] = {{}, {"tonal", 24.5, true}, {"noisy", 3.5, false}, {"tonal", 0.5, false},
                             {"noisy", 0.5, true}, {"pulsed", 24.5, false}};
     double rhythm[6] = {}, reg[6] = {};
-    for (int type = 1; type <= 5; ++type) {
+    for (int type = 1; type <= ship_type::COUNT; ++type) {
         const Samples* s = get(asset::SHIP[type][1]);
         ASSERT_NE(s, nullptr) << asset::SHIP[type][1];
         rhythm[type] = rhythm_hz(channel(*s, 0), s->rate);
