@@ -49,8 +49,10 @@ protected:
     }
     // The left and right sample the voices rendered at frame `frame` of the
     // capture (it comes out the limiter's look-ahead later).
-    float left(size_t frame) { return headless::captured()[2 * (frame + Mixer::LATENCY)]; }
-    float right(size_t frame) { return headless::captured()[2 * (frame + Mixer::LATENCY) + 1]; }
+    // Out of range (not yet captured) throws, and the test fails, rather than
+    // reading whatever lies past the end.
+    float left(size_t frame) { return headless::captured().at(2 * (frame + Mixer::LATENCY)); }
+    float right(size_t frame) { return headless::captured().at(2 * (frame + Mixer::LATENCY) + 1); }
     size_t rendered() { return headless::captured().size() / 2 - Mixer::LATENCY; }
     float peak_from(size_t frame, int ch) {
         float p = 0;
@@ -347,10 +349,12 @@ TEST_F(SoundTest, AReleasedLoopFinishesThePassItIsIn) {
     sound_release_when_finished(h);
     headless::advance(60);
     EXPECT_EQ(sound_live_voices(), 1);
-    EXPECT_GT(left(190 * 48 - 10), 0.0f);
     headless::advance(20);
     EXPECT_EQ(sound_live_voices(), 0);
-    EXPECT_EQ(peak_from(201 * 48, 0), 0.0f);
+    // Read once captured: what is rendered at frame k comes out LATENCY later.
+    EXPECT_FLOAT_EQ(left(190 * 48 - 10), 4.0f * (190 * 48 - 10 - 4800) / 32768.0f);
+    EXPECT_FLOAT_EQ(left(200 * 48 - 1), 4.0f * 4799 / 32768.0f);  // the pass's last frame
+    EXPECT_EQ(peak_from(200 * 48, 0), 0.0f);
 }
 
 TEST_F(SoundTest, MemoryStaysFlatOverThousandsOfLoadsAndReleases) {

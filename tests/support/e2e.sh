@@ -45,6 +45,9 @@ wait_for() {
     return 1
 }
 
+# True once the process $1 has ended.
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
 # Xvfb on a free display (-displayfd tells us its number) with openbox as the
 # window manager; exports DISPLAY.
 start_x11_session() {
