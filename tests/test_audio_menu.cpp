@@ -314,7 +314,7 @@ TEST_F(AudioMenu, HooksAddAnExtraKeyAndAChooserAndNothingWithout) {
         headless::clear_traced();
         chosenItems.clear();
         data.write("Menu/test.mnu", "T\nA\nB\nC\n");
-        hub::useKeys(taps(c.keys));
+        hub::useKeys(hub::taps(c.keys));
         EXPECT_EQ(runMenuOr("test", "Menu", nullptr, c.useHooks ? &c.hooks : nullptr), c.result);
         EXPECT_EQ(chosenItems, c.chosen);
         // Closed once, with the usual confirmation.
