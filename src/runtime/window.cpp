@@ -17,3 +17,5 @@ int window_event(int timeout_ms) { return plat::window_event(timeout_ms); }
 void delay_ms(int ms) { plat::sleep_ms(ms > 0 ? static_cast<uint32_t>(ms) : 0u); }
 
 uint32_t elapsed_ms() { return plat::ticks_ms(); }
+
+void wait_next_ms(uint32_t seen) { plat::wait_tick_after(seen); }

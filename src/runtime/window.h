@@ -8,6 +8,7 @@ int screen_open(int width, int height, int depth, const char* title);
 int window_event(int timeout_ms);
 void delay_ms(int ms);
 uint32_t elapsed_ms();
+void wait_next_ms(uint32_t seen);  // returns once elapsed_ms() differs from `seen`
 
 // End of the run.
 void screen_close();
