@@ -5,17 +5,8 @@
 #   bench/logo_cpu.sh BUILD/skyrend [OTHER/skyrend ...]
 set -uo pipefail
 [ $# -ge 1 ] || { echo "usage: $0 SKYREND..." >&2; exit 2; }
-WORK=$(mktemp -d)
-PIDS=()
-die() { echo "FAIL: $*"; exit 1; }
-cleanup() {
-    local i
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill -TERM "${PIDS[i]}" 2>/dev/null; done
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-# shellcheck source=../tests/x11_session.sh
-source "$(dirname "$0")/../tests/x11_session.sh"
+# shellcheck source=../tests/support/e2e.sh
+source "$(dirname "$0")/../tests/support/e2e.sh"
 start_x11_session
 export SDL_AUDIODRIVER=dummy
 hz=$(getconf CLK_TCK)

@@ -7,16 +7,8 @@
 # line on stderr says why. Sound files that cannot be played are named (five,
 # then a count); an empty sounds folder in the working folder does not hide
 # the data beside the program; SIGTERM leaves a whole trace.
-set -uo pipefail
-
-SIM=${SKYREND_SIM:?SKYREND_SIM is not set}
-DATA=${SKYREND_DATA:?SKYREND_DATA is not set}
-[ -x "$SIM" ] || { echo "FAIL: no skyrend-sim at $SIM"; exit 1; }
-[ -d "$DATA/sounds" ] || { echo "FAIL: no sounds in $DATA"; exit 1; }
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/support/e2e.sh"
+need_sim sounds
 
 # A whole game by the built-in player on the data tree $1 (named $2).
 play_whole_game() {
@@ -122,8 +114,4 @@ rc=$?
 [ "$rc" -eq 143 ] && [ "$(tail -n1 "$WORK/term.trace" | cut -d' ' -f2-)" = "exit 143" ] ||
     fail "term: exited $rc, trace ends with \"$(tail -n1 "$WORK/term.trace")\""
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "damaged data never stopped a game"
+finish "damaged data never stopped a game"

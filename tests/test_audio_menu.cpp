@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "game/audio_menu.h"
-#include "hub_test_support.h"
 #include "platform/headless/headless.h"
 #include "runtime/paths.h"
+#include "support/hub_test.h"
 #include "runtime/textfile.h"
 
 using hub::DataTree;

@@ -223,7 +223,9 @@ TEST_F(KeyboardTest, KeysHeldWhenAScreenClosesReportNoRelease) {
     for (bool polledBefore : {true, false}) {
         headless::set_key(key::ESCAPE, true);
         keyboard_examine();
-        if (polledBefore) EXPECT_EQ(key_released(key::ESCAPE), 0);
+        if (polledBefore) {
+            EXPECT_EQ(key_released(key::ESCAPE), 0);
+        }
         keyboard_forget_held();
         EXPECT_EQ(frame(key::ESCAPE), 0) << polledBefore;   // still held
         headless::set_key(key::ESCAPE, false);

@@ -13,6 +13,7 @@
 #include "runtime/paths.h"
 #include "runtime/sound.h"
 #include "runtime/textfile.h"
+#include "support/data_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -20,24 +21,17 @@ namespace {
 
 class TextFileTest : public ::testing::Test {
 protected:
-    std::string dir;
+    fixture::DataTree data{"textfile"};
+    const std::string dir = data.path();
 
-    void SetUp() override {
-        char tmpl[] = "/tmp/skyrend-textfile-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
     void TearDown() override {
         file_close_all();
         forget_resolved_paths();
-        fs::remove_all(dir);
     }
 
     std::string write(const std::string& name, const std::string& bytes) {
-        std::string path = dir + "/" + name;
-        fs::create_directories(fs::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
+        data.write(name, bytes);
+        return dir + "/" + name;
     }
 
     // The game's reading loop: read a line, stop when the file is at its end.
