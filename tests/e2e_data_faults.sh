@@ -105,8 +105,9 @@ grep -qE '^[0-9]+ sound_load [1-9][0-9]* sounds/misc/logo1.wav$' "$WORK/cwd.trac
     fail "cwd: started beside an empty sounds folder, the logo did not load: $(head -c 500 "$WORK/cwd.err")"
 
 # ---- killed by a signal, the sim still leaves a whole trace --------------
-timeout 60 "$SIM" --data "$DATA" --seed 1 --trace "$WORK/term.trace" >/dev/null 2>&1 &
+"$SIM" --data "$DATA" --seed 1 --trace "$WORK/term.trace" >/dev/null 2>&1 &
 sim_pid=$!
+PIDS+=("$sim_pid")
 sleep 1
 kill -TERM "$sim_pid"
 wait "$sim_pid"
