@@ -122,7 +122,9 @@ TEST(MixerGlide, AGainChangeGlidesAcrossOneBlockAndLandsExactly) {
             float l = rig.at(k);
             ASSERT_LT(l, 0.5f) << piece << " frame " << k;          // on its way down ...
             ASSERT_GE(l, 0.5f * left) << piece << " frame " << k;   // ... never past the target
-            if (k > 480) ASSERT_LT(l, rig.at(k - 1)) << piece << " frame " << k;
+            if (k > 480) {
+                ASSERT_LT(l, rig.at(k - 1)) << piece << " frame " << k;
+            }
         }
         for (size_t k = 480 + Mixer::RAMP_FRAMES - 1; k < 480 + 1024; ++k) {
             ASSERT_EQ(rig.at(k, 0), 0.5f * left) << piece << " frame " << k;
@@ -194,7 +196,9 @@ TEST(MixerLimiter, NeverOverTheCeilingAndTransparentBelowIt) {
         }
         EXPECT_LE(peak, Limiter::CEILING) << r.what;
         EXPECT_EQ(same, !r.limited) << r.what;
-        if (r.limited) EXPECT_GT(peak, 0.6f * Limiter::CEILING) << r.what;  // turned down, not off
+        if (r.limited) {
+            EXPECT_GT(peak, 0.6f * Limiter::CEILING) << r.what;  // turned down, not off
+        }
     }
 }
 
