@@ -53,9 +53,9 @@ std::vector<GameSound> game_sounds() {
         out.push_back({p, USE_ONCE});
     out.push_back({AMBIENCE, USE_LOOP});
     for (int level = 1; level <= 5; ++level) out.push_back({LASER[level], USE_ONCE});
-    for (int type = 1; type <= 5; ++type)
-        for (int slot = 1; slot <= 8; ++slot)
-            if (SHIP[type][slot]) out.push_back({SHIP[type][slot], slot == 1 ? (USE_SHIP | USE_LOOP) : USE_SHIP});
+    for (int type = 1; type <= ship_type::COUNT; ++type)
+        for (int slot = 1; slot <= ship_sound::COUNT; ++slot)
+            if (SHIP[type][slot]) out.push_back({SHIP[type][slot], slot == ship_sound::LOOP ? (USE_SHIP | USE_LOOP) : USE_SHIP});
     out.push_back({GAME_MUSIC_FIRST, USE_LOOP | USE_MUSIC});
     out.push_back({GAME_MUSIC_ENDLESS, USE_LOOP | USE_MUSIC});
     for (const char* name : MUSIC_NAMES) out.push_back({std::string(MUSIC_FOLDER) + name + ".wav", USE_LOOP | USE_MUSIC});
@@ -427,7 +427,7 @@ double crossings_hz(const std::vector<double>& x, int rate) {
 // still heard, and about as loud as any other: loudness means height.
 TEST_F(DataFiles, EnginesAreHeardAtEveryPitchAndEquallyLoud) {
     double quietest = 0.0, loudest = -100.0;
-    for (int type = 1; type <= 5; ++type) {
+    for (int type = 1; type <= ship_type::COUNT; ++type) {
         const Samples* s = get(asset::SHIP[type][1]);
         ASSERT_NE(s, nullptr) << asset::SHIP[type][1];
         const std::vector<double> x = channel(*s, 0);
@@ -457,7 +457,7 @@ TEST_F(DataFiles, EveryTwoEnginesDifferInTwoWays) {
     const Engine want[6] = {{}, {"tonal", 24.5, true}, {"noisy", 3.5, false}, {"tonal", 0.5, false},
                             {"noisy", 0.5, true}, {"pulsed", 24.5, false}};
     double rhythm[6] = {}, reg[6] = {};
-    for (int type = 1; type <= 5; ++type) {
+    for (int type = 1; type <= ship_type::COUNT; ++type) {
         const Samples* s = get(asset::SHIP[type][1]);
         ASSERT_NE(s, nullptr) << asset::SHIP[type][1];
         rhythm[type] = rhythm_hz(channel(*s, 0), s->rate);

@@ -13,6 +13,7 @@
 
 #include "runtime/mixer.h"
 #include "runtime/mixer_limiter.h"
+#include "runtime/mixer_stream.h"
 #include "runtime/sound_laws.h"
 
 namespace {
@@ -358,3 +359,22 @@ TEST(MixerLifetime, ReleasedVoicesComeBackWhenTheyEnd) {
 }
 
 }  // namespace
+
+// A stream filled by a long text and then flushed (a stop) takes the next
+// text whole at once, before the mixer's next block: the writer must not
+// find the ring full and drop the text as if the stream were dead.
+TEST(MixerStreams, AFlushFreesTheRingAtOnce) {
+    Mixer m;
+    int id = m.stream_open(48000, 1);
+    ASSERT_NE(id, 0);
+    std::vector<int16_t> chunk(65536, 1000);
+    int64_t total = 0;
+    for (int wrote; (wrote = m.stream_write(id, chunk.data(), static_cast<int>(chunk.size()))) > 0;) total += wrote;
+    EXPECT_GE(total, MixerStream::CAPACITY - 2);
+    m.stream_flush(id);
+    EXPECT_EQ(m.stream_write(id, chunk.data(), 4800), 4800);
+    std::vector<float> out(2 * 256);
+    m.mix(out.data(), 256);
+    EXPECT_NEAR(out[2 * 100], 1000.0f / 32768.0f, 1e-4f) << "the new text plays, not the stopped one";
+    m.stream_close(id);
+}
