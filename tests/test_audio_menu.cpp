@@ -313,7 +313,7 @@ TEST_F(AudioMenu, AnUnusableFileGivesTheBuiltInMenuAndSaysWhy) {
         c.make();
         game.builtInMenuTold = 0;
         headless::clear_traced();
-        hub::useKeys(taps({"Return"}));
+        hub::useKeys(hub::taps({"Return"}));
         testing::internal::CaptureStderr();
         runMenuOr("test", "Menu", &fallback);
         std::string err = testing::internal::GetCapturedStderr();
@@ -326,7 +326,7 @@ TEST_F(AudioMenu, AnUnusableFileGivesTheBuiltInMenuAndSaysWhy) {
 
 // A menu file written as UTF-8 is spoken as the characters it holds.
 TEST_F(AudioMenu, Utf8MenuFilesAreReadAsUtf8) {
-    run("\xEF\xBB\xBFMen\xC3\xBC\nCaf\xC3\xA9\nTh\xC3\xA9\n", taps({"Down", "Return"}));
+    run("\xEF\xBB\xBFMen\xC3\xBC\nCaf\xC3\xA9\nTh\xC3\xA9\n", hub::taps({"Down", "Return"}));
     EXPECT_EQ(hub::spoken(), (std::vector<std::string>{"Men\xC3\xBC", "Th\xC3\xA9"}))
         << "the trace speaks UTF-8 of the characters the file held";
 }
