@@ -3,7 +3,10 @@
 # and with every sound file replaced by a malformed one (empty, cut short,
 # random bytes, impossible headers), skyrend-sim's built-in player still plays
 # a whole game to its summary and quits through the menu with 0. Without the
-# menu file, the built-in menu is offered and one line on stderr says why.
+# menu file, or with a FIFO in its place, the built-in menu is offered and one
+# line on stderr says why. Sound files that cannot be played are named (five,
+# then a count); an empty sounds folder in the working folder does not hide
+# the data beside the program; SIGTERM leaves a whole trace.
 source "$(dirname "$0")/support/e2e.sh"
 need_sim sounds
 
@@ -81,5 +84,35 @@ play_whole_game "$WORK/nomenu" nomenu
     fail "nomenu: stderr should name the missing menu file once: $(cat "$WORK/nomenu.err")"
 title=$(grep -m1 -E '^[0-9]+ speech_speak ' "$WORK/nomenu.trace" | sed -E 's/^[0-9]+ speech_speak //')
 [ "$title" != '""' ] || fail "nomenu: the menu's title was silent"
+
+# ---- a FIFO as the menu file: no hang, the built-in menu, one line why ----
+cp -r "$DATA" "$WORK/fifo"
+rm -f "$WORK/fifo/Menu/main.mnu"
+mkfifo "$WORK/fifo/Menu/main.mnu"
+play_whole_game "$WORK/fifo" fifo
+grep -q 'main.mnu is not a regular file; using the built-in menu' "$WORK/fifo.err" ||
+    fail "fifo: stderr does not say why: $(cat "$WORK/fifo.err")"
+
+# ---- sound files that cannot be played are named, then counted ----------
+[ "$(grep -c 'cannot be played: missing' "$WORK/missing.err")" -eq 5 ] &&
+    grep -qE '^skyrend: \.\.\.and [0-9]+ more sound files could not be played$' "$WORK/missing.err" ||
+    fail "missing: stderr should name five sound files and count the rest: $(head -c 800 "$WORK/missing.err")"
+
+# ---- an empty sounds folder in the working folder is no data root --------
+mkdir -p "$WORK/cwd/sounds"
+(cd "$WORK/cwd" && timeout 60 "$SIM" --seed 1 --until 3000 --trace "$WORK/cwd.trace" >/dev/null 2>"$WORK/cwd.err")
+grep -qE '^[0-9]+ sound_load [1-9][0-9]* sounds/misc/logo1.wav$' "$WORK/cwd.trace" ||
+    fail "cwd: started beside an empty sounds folder, the logo did not load: $(head -c 500 "$WORK/cwd.err")"
+
+# ---- killed by a signal, the sim still leaves a whole trace --------------
+"$SIM" --data "$DATA" --seed 1 --trace "$WORK/term.trace" >/dev/null 2>&1 &
+sim_pid=$!
+PIDS+=("$sim_pid")
+sleep 1
+kill -TERM "$sim_pid"
+wait "$sim_pid"
+rc=$?
+[ "$rc" -eq 143 ] && [ "$(tail -n1 "$WORK/term.trace" | cut -d' ' -f2-)" = "exit 143" ] ||
+    fail "term: exited $rc, trace ends with \"$(tail -n1 "$WORK/term.trace")\""
 
 finish "damaged data never stopped a game"

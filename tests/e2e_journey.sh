@@ -2,11 +2,11 @@
 # A player's journey with the real program: the real skyrend in a real X
 # window (Xvfb, openbox), keys from xdotool, the audio written by SDL's disk
 # driver. Space skips both logos, Down and Up move in the menu, Return starts
-# a game, Escape (held) leaves the intro and, let go in play, ends the game,
-# Return reads the summary through, C opens the sound catalogue (a shot is
-# played there with the music stopped, then Back), and the menu's fifth item
-# quits with exit code 0. The
-# captured audio (raw float32 stereo at 48 kHz) must carry sound wherever a
+# a game, Escape (held) leaves the intro (let go in play, the game goes on), a
+# second Escape ends the game, Return reads the summary through, C opens the
+# sound catalogue (a shot is played there with the music stopped, then Back),
+# and the menu's fifth item quits with exit code 0. The captured audio (raw
+# float32 stereo at 48 kHz) must carry sound wherever a
 # sound, a music or speech is due, and be silent where nothing is.
 source "$(dirname "$0")/support/e2e.sh"
 GAME=${SKYREND_BIN:?SKYREND_BIN is not set}
@@ -65,12 +65,13 @@ sleep 1.5;  mark Up menu_up                   # "Start game"
 sleep 1.5;  mark Return game_chosen           # a second later the game and its intro
 sleep 3.0
 # Escape held leaves the intro at once; still held when play resumes (the
-# reader closes with a half-second pause), it ends the game when let go.
+# reader closes with a half-second pause), its release belongs to the intro
+# and the game goes on. A second Escape ends the game.
 timeout 5 xdotool keydown Escape
 echo "intro_left $(now)" >>"$WORK/marks"
 sleep 2.0
 timeout 5 xdotool keyup Escape
-echo "game_ended $(now)" >>"$WORK/marks"       # the summary's first chunk
+sleep 1.0;  mark Escape game_ended             # the summary's first chunk
 sleep 3.0;  mark Return summary_next          # its second chunk
 sleep 3.0;  mark Return summary_closed        # the menu again
 sleep 2.5;  mark c catalogue_key              # a second later the catalogue and its title

@@ -2,8 +2,9 @@
 # A player's journey through skyrend-sim, checked against its trace: Space
 # skips both logos, the menu speaks its title and each item moved to, Return
 # starts a game whose first frame reads the intro, Escape (held) leaves the
-# intro and (let go in play) ends the game, Return reads the summary through,
-# and the fifth item quits with 0.
+# intro and, let go in play, does not end the game (its release belongs to
+# the intro); a second Escape ends it, Return reads the summary through, and
+# the fifth item quits with 0.
 source "$(dirname "$0")/support/e2e.sh"
 need_sim Menu/main.mnu
 
@@ -15,9 +16,11 @@ cat >"$WORK/journey.keys" <<'KEYS'
 1000 tap Down
 1300 tap Up
 1600 tap Return
-# the intro is being read: Escape held leaves it; let go in play, it ends the game
+# the intro is being read: Escape held leaves it; let go in play, the game goes on
 3500 down Escape
 4500 up Escape
+# a second Escape ends the game
+4800 tap Escape
 # the summary: two chunks, then the reader closes
 5500 tap Return
 6500 tap Return
@@ -76,6 +79,12 @@ else
     [ "$(grep -cE '^[0-9]+ frame ' <(awk -v t="$intro_at" '$1 < t' "$T"))" -eq 0 ] ||
         fail "frames ran before the intro"
 fi
+
+# Letting go of the Escape that left the intro did not end the game: the
+# summary comes only after the second Escape.
+summary_at=$(grep -m1 -E '^[0-9]+ speech_speak "You died, killing ' "$T" | cut -d' ' -f1)
+[ -n "$summary_at" ] && [ "$summary_at" -ge 4850 ] ||
+    fail "the game ended at ${summary_at:-never}, not after the second Escape (4800..4850)"
 
 # The summary: the kill of the intro's clearing and of Escape's, in two chunks.
 summary=$(spoken | grep -A1 -m1 '^You died, killing ')

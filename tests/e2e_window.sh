@@ -33,15 +33,17 @@ window_of() {
 }
 
 # ---- no display -------------------------------------------------------------
-# One plain line says what is missing; the program goes on without a window.
+# One plain line says what is missing; keyprobe goes on without a window.
 env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$PROBE" 1 >"$WORK/nodisplay.out" 2>"$WORK/nodisplay.err"
 rc=$?
 [ "$rc" -eq 0 ] || fail "keyprobe without a display exited $rc"
 [ "$(grep -c 'no display' "$WORK/nodisplay.err")" -eq 1 ] && [ "$(wc -l <"$WORK/nodisplay.err")" -eq 1 ] ||
     fail "without a display keyprobe printed: $(cat "$WORK/nodisplay.err")"
-(cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 3 "$GAME" >"$WORK/nodisplay-game.out" 2>&1)
+# No key could ever reach the game, so it says so and ends with 1 at once.
+(cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$GAME" >"$WORK/nodisplay-game.out" 2>&1)
 rc=$?
-[ "$rc" -eq 124 ] || fail "skyrend without a display ended by itself ($rc) instead of running on"
+[ "$rc" -eq 1 ] || fail "skyrend without a display exited $rc, not 1"
+grep -q 'still runs' "$WORK/nodisplay-game.out" && fail "skyrend without a display claims to run on"
 [ "$(grep -c 'no display' "$WORK/nodisplay-game.out")" -eq 1 ] ||
     fail "skyrend without a display printed: $(cat "$WORK/nodisplay-game.out")"
 

@@ -1,10 +1,13 @@
 // The audio menu on the headless platform: the menu file's line rules, the
 // moves (no wrapping), the order within a pass, the volume keys at their
-// limits, the opening and closing sequences, and the built-in fallback.
+// limits, the opening and closing sequences, the built-in fallback and why it
+// is used, and UTF-8 menu files.
 #include <string>
 #include <vector>
 
 #include "game/audio_menu.h"
+#include "platform/headless/headless.h"
+#include "runtime/paths.h"
 #include "support/hub_test.h"
 #include "runtime/textfile.h"
 
@@ -322,6 +325,51 @@ TEST_F(AudioMenu, HooksAddAnExtraKeyAndAChooserAndNothingWithout) {
         EXPECT_EQ(hub::timesOf("sound_play", std::to_string(select) + " ").size(), 1u);
         EXPECT_EQ(hub::timesOf("sound_free", std::to_string(select)).size(), 1u);
     }
+}
+
+
+// A menu with a built-in fallback (the main menu) is never left without its
+// title and five choices: what the file lacks, or why it cannot be read, is
+// said in one line naming the file, and the built-in menu speaks instead.
+TEST_F(AudioMenu, AnUnusableFileGivesTheBuiltInMenuAndSaysWhy) {
+    const char* const items[] = {"A", "B", "C", "D", "Exit"};
+    const BuiltInMenu fallback = {"Menu\\test.mnu", "Built in", items, 5};
+    const std::string menu = data.path() + "/Menu/test.mnu";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* why;
+    } cases[] = {
+        {"empty", [&] { data.write("Menu/test.mnu", ""); }, "is empty"},
+        {"no title", [&] { data.write("Menu/test.mnu", "\n1\n2\n3\n4\n5\n"); }, "has no title"},
+        {"short", [&] { data.write("Menu/test.mnu", "T\n1\n2\n"); }, "has 2 items, not 5"},
+        {"an empty item", [&] { data.write("Menu/test.mnu", "T\n1\n\n3\n4\n5"); }, "has an empty item 2"},
+        {"a folder", [&] { std::filesystem::create_directories(menu); }, "is a folder"},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(menu.c_str(), 0600), 0); }, "is not a regular file"},
+        {"a symlink loop", [&] { std::filesystem::create_symlink(menu, menu); }, "is a symlink loop"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(menu);
+        forget_resolved_paths();
+        c.make();
+        game.builtInMenusTold.clear();
+        headless::clear_traced();
+        hub::useKeys(hub::taps({"Return"}));
+        testing::internal::CaptureStderr();
+        runMenuOr("test", "Menu", &fallback);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, std::string("skyrend: menu file Menu\\test.mnu ") + c.why +
+                           "; using the built-in menu\n") << c.name;
+        ASSERT_FALSE(hub::spoken().empty()) << c.name;
+        EXPECT_EQ(hub::spoken().front(), "Built in") << c.name;
+    }
+}
+
+// A menu file written as UTF-8 is spoken as the characters it holds.
+TEST_F(AudioMenu, Utf8MenuFilesAreReadAsUtf8) {
+    run("\xEF\xBB\xBFMen\xC3\xBC\nCaf\xC3\xA9\nTh\xC3\xA9\n", hub::taps({"Down", "Return"}));
+    EXPECT_EQ(hub::spoken(), (std::vector<std::string>{"Men\xC3\xBC", "Th\xC3\xA9"}))
+        << "the trace speaks UTF-8 of the characters the file held";
 }
 
 }  // namespace

@@ -216,4 +216,26 @@ TEST(KeyboardStates, BeforeInitNothingIsReadAndAfterShutdownNeither) {
     headless::set_key(key::ESCAPE, false);
 }
 
+// A screen that closes hands its held keys over: their release is never
+// reported to the screen that resumes, whether it polled them before (the
+// latch) or only after; a key pressed afresh afterwards reports as usual.
+TEST_F(KeyboardTest, KeysHeldWhenAScreenClosesReportNoRelease) {
+    for (bool polledBefore : {true, false}) {
+        headless::set_key(key::ESCAPE, true);
+        keyboard_examine();
+        if (polledBefore) {
+            EXPECT_EQ(key_released(key::ESCAPE), 0);
+        }
+        keyboard_forget_held();
+        EXPECT_EQ(frame(key::ESCAPE), 0) << polledBefore;   // still held
+        headless::set_key(key::ESCAPE, false);
+        EXPECT_EQ(frame(key::ESCAPE), 0) << polledBefore;   // let go
+        EXPECT_EQ(frame(key::ESCAPE), 0) << polledBefore;
+        headless::set_key(key::ESCAPE, true);
+        EXPECT_EQ(frame(key::ESCAPE), 0);
+        headless::set_key(key::ESCAPE, false);
+        EXPECT_EQ(frame(key::ESCAPE), 1) << "a fresh press is heard again";
+    }
+}
+
 }  // namespace

@@ -196,14 +196,15 @@ TEST_F(MainMenu, MissingMenuFileGivesTheBuiltInMenuAndOneLineOnStderr) {
     EXPECT_EQ(err.find("main.mnu", at + 1), std::string::npos) << err;
 }
 
-// One game: Return starts it; Escape held skips the intro and, let go in
-// play, ends the game; PageUp in the summary raises the volume; two Returns
-// read the summary through. The menu is open again 4600 ms after `t`.
+// One game: Return starts it; Escape held skips the intro (its release
+// belongs to the intro), a second Escape ends the game; PageUp in the summary
+// raises the volume; two Returns read the summary through. The menu is open
+// again 4600 ms after `t`.
 std::string oneGame(uint32_t t) {
     auto at = [t](uint32_t dt, const char* what) { return std::to_string(t + dt) + " " + what + "\n"; };
-    return at(0, "tap Return") + at(1500, "down Escape") + at(2500, "up Escape") +
-           at(3000, "down PageUp") + at(3200, "up PageUp") + at(3500, "tap Return") +
-           at(4000, "tap Return");
+    return at(0, "tap Return") + at(1500, "down Escape") + at(2300, "up Escape") +
+           at(2500, "tap Escape") + at(3000, "down PageUp") + at(3200, "up PageUp") +
+           at(3500, "tap Return") + at(4000, "tap Return");
 }
 
 TEST_F(MainMenu, SeveralGamesInOneRunEachBackToTheMenuAtVolumeTen) {

@@ -55,6 +55,7 @@ protected:
         forget_resolved_paths();
     }
 
+public:
     void touch(const std::string& rel) { data.write(rel, rel); }
 };
 
@@ -181,7 +182,7 @@ bool holdsGameData(const std::string& folder) {
     for (const auto& e : fs::directory_iterator(folder, ec)) {
         std::string name = e.path().filename().string();
         for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (name == "sounds" || name == "menu") return true;
+        if (name == "menu") return true;
     }
     return false;
 }
@@ -198,22 +199,43 @@ protected:
     }
 };
 
-TEST_F(DataRootTest, WorkingDirectoryWithGameDataComesFirst) {
-    touch("bin/data/sounds/x.wav");  // beside the program too: the working directory wins
-    touch("cwd1/SOUNDS/x.wav");
-    touch("cwd2/menu/main.mnu");
-    EXPECT_EQ(rootChosenBy(program, dir + "/cwd1"), dir + "/cwd1");
-    EXPECT_EQ(rootChosenBy(program, dir + "/cwd2"), dir + "/cwd2");
+// The game's data in `folder`: its menu file and the sounds the search looks
+// for, spelled in another case than the search spells them.
+void gameData(DataRootTest& t, const std::string& folder);
+
+struct RootCase {
+    const char* name;
+    std::vector<std::string> data;    // folders (under the test's) given the game's data
+    std::vector<std::string> other;   // files that are no game data
+    const char* cwd;                  // where it is started
+    const char* root;                 // the root it must choose
+};
+
+TEST_F(DataRootTest, TheFirstFolderThatReallyHoldsTheGameDataIsTheRoot) {
+    const RootCase cases[] = {
+        {"working folder first", {"cwd", "bin/data"}, {}, "cwd", "cwd"},
+        {"an empty sounds folder is no data", {"bin/data"}, {"cwd/sounds/"}, "cwd", "bin/data"},
+        {"nor a menu folder of another program", {"bin/data"}, {"cwd/Menu/other.mnu"}, "cwd", "bin/data"},
+        {"nor a menu file without sounds", {"bin/data"}, {"cwd/Menu/main.mnu"}, "cwd", "bin/data"},
+        {"an install moved as a whole", {"share/skyrend"}, {"bin/data/sounds/x.wav"}, "elsewhere",
+         "share/skyrend"},
+    };
+    for (const RootCase& c : cases) {
+        for (const std::string& folder : c.data) gameData(*this, folder);
+        for (const std::string& f : c.other) {
+            if (f.back() == '/') fs::create_directories(dir + "/" + f);
+            else touch(f);
+        }
+        fs::create_directories(dir + "/" + c.cwd);
+        EXPECT_EQ(rootChosenBy(program, dir + "/" + c.cwd), dir + "/" + c.root) << c.name;
+        for (const char* top : {"cwd", "bin/data", "share"}) fs::remove_all(dir + "/" + top);
+    }
 }
 
-TEST_F(DataRootTest, ThenTheDataFolderBesideTheProgram) {
-    touch("bin/data/Menu/main.mnu");
-    EXPECT_EQ(rootChosenBy(program, dir + "/elsewhere"), dir + "/bin/data");
-}
-
-TEST_F(DataRootTest, ThenTheSharedDataOfAnInstallMovedAsAWhole) {
-    touch("share/skyrend/sounds/misc/radar.wav");  // beside bin/
-    EXPECT_EQ(rootChosenBy(program, dir + "/elsewhere"), dir + "/share/skyrend");
+void gameData(DataRootTest& t, const std::string& folder) {
+    for (const char* f : {"MENU/Main.mnu", "Sounds/Misc/Logo1.wav", "Sounds/Misc/m_click.wav",
+                          "Sounds/Music/menu.wav"})
+        t.touch(folder + "/" + f);
 }
 
 TEST_F(DataRootTest, WithoutGameDataNearbyTheInstalledDataOrTheWorkingDirectory) {

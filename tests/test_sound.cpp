@@ -2,6 +2,7 @@
 // the play/stop/free rules, handles and numbered ids, release-when-finished,
 // the stream voice and the trace. Output is read back from the capture.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -269,6 +270,28 @@ TEST_F(SoundTest, FailedLoadsGiveZero) {
     EXPECT_EQ(sound_load(ANY_ID, "sounds/missing.wav"), 0);
     EXPECT_EQ(sound_load(ANY_ID, "sounds/bad.wav"), 0);
     EXPECT_EQ(sound_load(-2, "sounds/ramp.wav"), 0);
+}
+
+// A broken install is obvious: each distinct file that cannot be played is
+// named once with its reason, five at most; the rest are counted at the end.
+TEST_F(SoundTest, FilesThatCannotBePlayedAreNamedOnceWithTheirReason) {
+    const std::string s = data.path() + "/sounds/";
+    ASSERT_EQ(mkfifo((s + "fifo.wav").c_str(), 0600), 0);
+    fs::create_directories(s + "folder.wav");
+    testing::internal::CaptureStderr();
+    for (int round = 0; round < 2; ++round)
+        for (const char* name : {"missing.wav", "bad.wav", "fifo.wav", "folder.wav", "ramp.wav"})
+            sound_free(sound_load(ANY_ID, std::string("sounds/") + name));
+    for (int k = 1; k <= 4; ++k) sound_load(ANY_ID, "sounds/gone" + std::to_string(k) + ".wav");
+    sound_shutdown();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "skyrend: sound file sounds/missing.wav cannot be played: missing\n"
+                   "skyrend: sound file " + s + "bad.wav cannot be played: not a RIFF file\n"
+                   "skyrend: sound file " + s + "fifo.wav cannot be played: not a regular file\n"
+                   "skyrend: sound file " + s + "folder.wav cannot be played: a folder\n"
+                   "skyrend: sound file sounds/gone1.wav cannot be played: missing\n"
+                   "skyrend: ...and 3 more sound files could not be played\n");
+    ASSERT_EQ(sound_init(), 1);
 }
 
 TEST_F(SoundTest, PathsAreMatchedWithoutRegardToCase) {

@@ -105,4 +105,26 @@ TEST(JsonQuote, TheTraceOfAnEightBitText) {
     EXPECT_EQ(json_quote(cp1252_to_utf8("\x93Go!\x94\n")), "\"\xE2\x80\x9CGo!\xE2\x80\x9D\\n\"");
 }
 
+// Menu files: valid UTF-8 (with or without a byte-order mark) becomes the
+// game's 8-bit text; anything else is Windows-1252 already and stays.
+TEST(Utf8ToCp1252, ValidUtf8IsDecodedAndTheRestKept) {
+    const struct {
+        const char* name;
+        std::string in, out;
+    } cases[] = {
+        {"ascii", "Start game", "Start game"},
+        {"e acute", "Caf\xC3\xA9", "Caf\xE9"},
+        {"byte-order mark", "\xEF\xBB\xBFMen\xC3\xBC", "Men\xFC"},
+        {"euro and dash (0x80..0x9F)", "\xE2\x82\xAC\xE2\x80\x94", "\x80\x97"},
+        {"no such character", "\xE4\xB8\xAD!", "?!"},
+        {"emoji", "\xF0\x9F\x98\x80", "?"},
+        {"already Windows-1252", "Caf\xE9", "Caf\xE9"},
+        {"cut sequence", "\xC3", "\xC3"},
+        {"overlong", "\xC0\xAF", "\xC0\xAF"},
+        {"surrogate", "\xED\xA0\x80", "\xED\xA0\x80"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf8_to_cp1252(c.in), c.out) << c.name;
+    // What the trace then speaks is the character the file held.
+    EXPECT_EQ(cp1252_to_utf8(utf8_to_cp1252("\xEF\xBB\xBF" "Caf\xC3\xA9")), "Caf\xC3\xA9");
+}
 }  // namespace

@@ -1,6 +1,8 @@
 // Text files read line by line: every kind of line ending, the 4096-byte read
-// buffer's boundary, zero bytes, long lines, and handles that name nothing.
+// buffer's boundary, zero bytes, the caps on long lines and files, files that
+// cannot be read and why, and handles that name nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -102,9 +104,36 @@ TEST_F(TextFileTest, EndingsAcrossTheBufferBoundary) {
     }
 }
 
-TEST_F(TextFileTest, LinesHaveNoLengthLimit) {
-    const std::string big(1 << 20, 'q');
-    EXPECT_EQ(readLikeTheGame(big + "\nend"), (Lines{big, "end"}));
+// A huge line or file holds no more than the caps; what follows a cut line is
+// still read, and a file past its cap reads as ended.
+TEST_F(TextFileTest, LinesAndFilesAreCutAtTheirCaps) {
+    const std::string cap(TEXT_LINE_CAP, 'q');
+    EXPECT_EQ(readLikeTheGame(cap + "\nend"), (Lines{cap, "end"}));
+    EXPECT_EQ(readLikeTheGame(cap + std::string(1 << 20, 'x') + "\nend"), (Lines{cap, "end"}));
+    const std::string line(1023, 'z');
+    std::string many;
+    while (many.size() < TEXT_FILE_CAP + 4096) many += line + "\n";
+    Lines lines = readLikeTheGame(many);
+    EXPECT_EQ(lines.size(), TEXT_FILE_CAP / 1024);
+    EXPECT_EQ(lines.back(), line);
+}
+
+// What cannot be read as a text file is refused at once with its reason; a
+// FIFO must not block the open (the test would hang).
+TEST_F(TextFileTest, OpenRefusesWhatIsNoRegularFileAndSaysWhy) {
+    write("dir/inner.txt", "x");
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    fs::create_symlink(dir + "/loop", dir + "/loop");
+    fs::create_symlink("/dev/zero", dir + "/device");
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {{"absent.txt", "missing"}, {"dir", "a folder"}, {"fifo", "not a regular file"},
+                 {"loop", "a symlink loop"}, {"device", "not a regular file"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(file_open_read(ANY_ID, dir + "/" + c.name), 0) << c.name;
+        EXPECT_EQ(file_open_failure(), c.why) << c.name;
+    }
 }
 
 TEST_F(TextFileTest, EmptyFileIsAtItsEndAtOnce) {

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
 
 #include "game/asset_paths.h"
 #include "game/game.h"
 #include "runtime/keyboard.h"
 #include "runtime/sound.h"
 #include "runtime/speech.h"
+#include "runtime/text_encoding.h"
 #include "runtime/textfile.h"
 #include "runtime/window.h"
 
@@ -28,24 +28,39 @@ void openMenuSounds(const std::string& musicName) {
 // Title, then every further line is an item; the test comes after the read,
 // so a file that holds only a title (or nothing) still gives one empty item.
 // Lines past the 1000th item have no room in the table and are not read.
+// Lines in valid UTF-8 become the game's 8-bit text; others are taken as it.
 void readMenuFile(int file) {
-    game.menuTitle = file_read_line(file);
+    game.menuTitle = utf8_to_cp1252(file_read_line(file));
     game.menuItems.assign(MAX_SLOTS + 1, std::string());
     game.menuSelection = 0;
     game.menuItemCount = 0;
     do {
         game.menuSelection++;
         game.menuItemCount++;
-        game.menuItems[game.menuSelection] = file_read_line(file);
+        game.menuItems[game.menuSelection] = utf8_to_cp1252(file_read_line(file));
     } while (!file_at_end(file) && game.menuItemCount < MAX_SLOTS);
 }
 
-void useBuiltInMenu(const BuiltInMenu& menu) {
-    // One line per missing file and run is enough to explain the wording.
+// What makes the menu just read unusable where the player needs a way out:
+// a title and the five choices must all be there and be heard. "" when fine.
+std::string whatIsWrong(const BuiltInMenu& menu) {
+    if (game.menuTitle.empty() && game.menuItemCount <= 1 && game.menuItems[1].empty())
+        return "is empty";
+    if (game.menuTitle.empty()) return "has no title";
+    if (game.menuItemCount < menu.itemCount)
+        return "has " + std::to_string(game.menuItemCount) + " items, not " +
+               std::to_string(menu.itemCount);
+    for (int i = 1; i <= menu.itemCount; i++)
+        if (game.menuItems[i].empty()) return "has an empty item " + std::to_string(i);
+    return "";
+}
+
+void useBuiltInMenu(const BuiltInMenu& menu, const std::string& why) {
+    // One line per menu file and run is enough to explain the wording.
     std::vector<std::string>& told = game.builtInMenusTold;
     if (std::find(told.begin(), told.end(), menu.fileDescription) == told.end()) {
-        std::fprintf(stderr, "skyrend: menu file %s is missing; using the built-in menu\n",
-                     menu.fileDescription);
+        std::fprintf(stderr, "skyrend: menu file %s %s; using the built-in menu\n",
+                     menu.fileDescription, why.c_str());
         told.push_back(menu.fileDescription);
     }
     game.menuTitle = menu.title;
@@ -69,7 +84,10 @@ void moveSelection() {
     }
 }
 
+// Keys still held now were pressed in the menu; whatever comes next must not
+// take their release for its own.
 void closeMenu() {
+    keyboard_forget_held();
     sound_play(game.menuSelectSound);
     sound_free(game.screenMusic);
     delay_ms(1000);   // lets the confirmation be heard before whatever comes next
@@ -94,10 +112,13 @@ int runMenuOr(const std::string& menuName, const std::string& musicName,
               const BuiltInMenu* fallback, const MenuHooks* hooks) {
     openMenuSounds(musicName);
     game.menuFile = file_open_read(ANY_ID, std::string(asset::MENU_FOLDER) + menuName + ".mnu");
-    if (game.menuFile == 0 && fallback)
-        useBuiltInMenu(*fallback);
-    else
+    if (game.menuFile == 0 && fallback) {
+        useBuiltInMenu(*fallback, "is " + file_open_failure());
+    } else {
         readMenuFile(game.menuFile);
+        std::string wrong = fallback ? whatIsWrong(*fallback) : "";
+        if (!wrong.empty()) useBuiltInMenu(*fallback, wrong);
+    }
     // Nothing reads the file again: without this every visit to the menu
     // would keep one more file open for the rest of the run.
     file_close(game.menuFile);

@@ -10,13 +10,17 @@ namespace {
 constexpr uint32_t LOGO1_MS = 11377;
 constexpr uint32_t LOGO2_MS = 9376;
 
-// A busy poll on purpose: it neither sleeps nor pumps window messages, and
-// each logo ends at the first poll after its limit, whatever the file's length.
+// One poll per millisecond: it pumps no window messages, Space cuts the logo
+// within a millisecond, and each logo ends at the first poll after its limit,
+// whatever the file's length. Between polls it waits for the clock's next
+// millisecond instead of spinning, so the start-up costs next to no CPU.
 void waitLogo(uint32_t limitMs) {
     for (;;) {
+        uint32_t seen = elapsed_ms();
         keyboard_examine();
         if (key_released(key::SPACE)) return;
         if (elapsed_ms() - game.logoStartTime > limitMs) return;
+        wait_next_ms(seen);
     }
 }
 

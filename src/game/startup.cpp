@@ -11,15 +11,19 @@
 #include "runtime/window.h"
 
 int skyrendMain() {
-    // Only the network's answer matters (the content check); every other
-    // service that fails to start says so itself and the game goes on. The
-    // player's settings come first: they choose the speech engine.
+    // Only the network's and the display's answers matter; every other service
+    // that fails to start says so itself and the game goes on. The player's
+    // settings come first: they choose the speech engine.
     applyPlayerSettings();
     speech_init();
     game.networkAvailable = network_init() ? 1 : 0;
     sound_init();
     keyboard_init();
-    display_init();
+    // Without a display no key can ever arrive: the game could never be left.
+    if (!display_init()) {
+        shutDown();
+        return 1;
+    }
     screen_open(640, 480, 16, "Skyrend");
     fillStoryTexts(game.storyTexts);
     showLogo();

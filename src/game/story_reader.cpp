@@ -54,7 +54,10 @@ void storyPass() {
 
 // The last chunk may still be speaking: speech is left to finish. The game
 // music restarts at the volume last set on it, whoever called the reader.
+// Escape held to leave belongs to the reader: the game or menu that resumes
+// must not end or move when it is let go.
 void closeStory() {
+    keyboard_forget_held();
     sound_play(game.storyCloseSound);
     delay_ms(500);
     freeScreenCues(STORY_CUES);

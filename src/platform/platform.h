@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ namespace plat {
 // ---- clock -----------------------------------------------------------------
 uint32_t ticks_ms();           // free-running millisecond clock, wraps at 2^32
 void sleep_ms(uint32_t ms);    // sleep with 1 ms accuracy (headless: advance the virtual clock)
+// Returns once ticks_ms() differs from `seen`: at most 1 ms of idle waiting,
+// for a poll that must answer within a millisecond yet cost no CPU.
+void wait_tick_after(uint32_t seen);
 uint32_t thread_id();          // the calling thread's id, for the generator's automatic seed
 
 // ---- window ----------------------------------------------------------------
@@ -48,6 +52,11 @@ void audio_close();
 
 // ---- files -----------------------------------------------------------------
 std::string executable_dir();  // the folder of the running program ("" when unknown)
+// Opens a data file for reading without ever blocking (a FIFO or a device in
+// the data tree must not hang the game) and only when it is a regular file.
+// On failure returns nullptr and says why in a few plain words ("missing",
+// "a folder", "unreadable", "a symlink loop", "not a regular file").
+std::FILE* open_regular_file(const std::string& path, std::string& whyNot);
 // Puts `bytes` in place of the file at `path` all at once: a crash or a full
 // disk leaves the old file or the new one, never a mixture. On failure the
 // old file is untouched and `why` says what went wrong.

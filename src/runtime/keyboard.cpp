@@ -16,6 +16,9 @@ uint8_t snapshot[256];
 // Set by key_released when it finds the key down, cleared when it reports the
 // release. Nothing else touches them, so they survive a loss of focus.
 bool latch[256];
+// Keys held when keyboard_forget_held was called: their release belongs to
+// the screen that closed, so no latch is set for them until they are seen up.
+bool forgotten[256];
 
 // Code 255 is never looked at by the any-key tests.
 constexpr int ANY_KEY_LAST = 254;
@@ -25,6 +28,7 @@ bool down(int code) { return (snapshot[code] & 0x80) != 0; }
 bool validCode(int code) { return code >= 0 && code <= 255; }
 
 int releasedOne(int code) {
+    if (forgotten[code]) return 0;
     if (down(code)) {
         latch[code] = true;
         return 0;
@@ -52,7 +56,16 @@ int keyboard_examine() {
         state = NOT_ACQUIRED;
         return 0;
     }
+    for (int k = 0; k < 256; ++k)
+        if (!down(k)) forgotten[k] = false;
     return 1;
+}
+
+void keyboard_forget_held() {
+    for (int k = 0; k < 256; ++k) {
+        if (down(k)) forgotten[k] = true;
+        if (forgotten[k]) latch[k] = false;
+    }
 }
 
 int key_pushed(int code) {
@@ -83,4 +96,5 @@ void keyboard_shutdown() {
     plat::keyboard_close();
     state = UNINITIALISED;
     std::memset(snapshot, 0, sizeof snapshot);
+    std::memset(forgotten, 0, sizeof forgotten);
 }

@@ -8,4 +8,8 @@ int keyboard_init();
 int keyboard_examine();
 int key_pushed(int code);    // 0x80 when the key is down (1 for -1: any key)
 int key_released(int code);  // 1 once per release, by the latch rule
+// A screen that closes while keys are held hands them over: the keys down in
+// the last snapshot report no release (and take no latch) until a snapshot
+// shows them up, so the screen that resumes never acts on them.
+void keyboard_forget_held();
 void keyboard_shutdown();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -97,8 +98,10 @@ struct Walk {
 // searched in both when the first does not hold the rest of the path.
 bool walk(Walk& w, const std::string& dir, size_t i, std::string& real) {
     if (i == w.parts.size()) {
+        // The entry itself: a broken link or a link loop is still found, so
+        // whoever opens it learns the real reason it cannot be read.
         std::error_code ec;
-        if (!fs::exists(dir, ec)) return false;
+        if (!fs::exists(fs::symlink_status(dir, ec))) return false;
         real = dir;
         return true;
     }
@@ -124,10 +127,35 @@ std::string resolveUncached(const std::string& gamePath, const std::string& base
     return walk(w, start, 0, real) ? real : std::string();
 }
 
-bool holdsGameData(const std::string& dir) {
+// A few files every copy of the game's data has. A folder that merely holds
+// a "sounds" or "Menu" folder of its own (an empty one, another program's)
+// must not win the search: the game would start mute.
+const char* const MENU_MARKER = "Menu/main.mnu";
+const char* const SOUND_MARKERS[] = {"sounds/misc/logo1.wav", "sounds/misc/M_Click.wav",
+                                     "sounds/music/Menu.wav"};
+
+// By the resolver's rules, but on fresh listings: the search may run before
+// (or apart from) anything cached, e.g. from a static initialiser.
+bool holdsFile(const std::string& dir, const std::vector<std::string>& parts, size_t i = 0) {
+    std::error_code ec;
+    if (i == parts.size()) return fs::is_regular_file(dir, ec);
     for (const std::string& name : readListing(dir))
-        if (sameIgnoringCase(name, "sounds") || sameIgnoringCase(name, "menu")) return true;
+        if (sameIgnoringCase(name, parts[i]) && holdsFile(join(dir, name), parts, i + 1)) return true;
     return false;
+}
+
+bool holdsFile(const std::string& dir, const char* gamePath) {
+    return holdsFile(dir, splitGamePath(gamePath));
+}
+
+// The menu file and most of the marker sounds: one file lost from an install
+// does not send the search elsewhere.
+bool holdsGameData(const std::string& dir) {
+    std::error_code ec;
+    if (dir.empty() || !fs::is_directory(dir, ec) || !holdsFile(dir, MENU_MARKER)) return false;
+    int sounds = 0;
+    for (const char* marker : SOUND_MARKERS) sounds += holdsFile(dir, marker) ? 1 : 0;
+    return sounds >= 2;
 }
 
 std::string workingDirectory() {
@@ -137,20 +165,30 @@ std::string workingDirectory() {
     return cwd.string();
 }
 
-std::string chooseRoot() {
-    std::string cwd = workingDirectory();
-    if (holdsGameData(cwd)) return cwd;
+// Where the data may be, in the order it is looked for.
+std::vector<std::string> rootCandidates() {
+    std::vector<std::string> places{workingDirectory()};
     std::string exeDir = plat::executable_dir();
     if (!exeDir.empty()) {
         fs::path exe(exeDir);
-        std::string beside = (exe / "data").string();
-        if (holdsGameData(beside)) return beside;
+        places.push_back((exe / "data").string());
         // An installed tree moved as a whole (another prefix, DESTDIR).
-        std::string relocated = (exe.parent_path() / "share" / "skyrend").string();
-        if (holdsGameData(relocated)) return relocated;
+        places.push_back((exe.parent_path() / "share" / "skyrend").string());
     }
-    if (holdsGameData(SKYREND_DATADIR)) return SKYREND_DATADIR;
-    return cwd;
+    places.push_back(SKYREND_DATADIR);
+    return places;
+}
+
+std::string chooseRoot() {
+    std::vector<std::string> places = rootCandidates();
+    std::string tried;
+    for (const std::string& place : places) {
+        if (holdsGameData(place)) return place;
+        tried += (tried.empty() ? "" : ", ") + place;
+    }
+    std::fprintf(stderr, "skyrend: no game data found (looked in %s); using the working folder\n",
+                 tried.c_str());
+    return places.front();
 }
 
 const std::string& rootLocked() {
@@ -182,7 +220,7 @@ std::string resolve_path(const std::string& gamePath) {
     auto hit = resolved.find(gamePath);
     if (hit != resolved.end()) {
         std::error_code ec;
-        if (fs::exists(hit->second, ec)) return hit->second;
+        if (fs::exists(fs::symlink_status(hit->second, ec))) return hit->second;
         // Deleted or renamed since: look again.
         resolved.erase(hit);
     }

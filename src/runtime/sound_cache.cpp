@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "platform/platform.h"
 #include "runtime/paths.h"
 #include "runtime/wav.h"
 
@@ -25,18 +27,29 @@ struct Entry {
 std::unordered_map<std::string, Entry> cache;
 uint64_t useClock = 0;
 
-bool read_file(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::error_code ec;
-    uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) return false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+// A broken install must be obvious: each file that cannot be played is named
+// once with its reason, up to a few lines; the rest are counted at the end.
+constexpr size_t TOLD_FAILURES = 5;
+std::unordered_set<std::string> failedFiles;
+
+void tell_failure(const std::string& path, const std::string& why) {
+    if (!failedFiles.insert(path).second) return;
+    if (failedFiles.size() <= TOLD_FAILURES)
+        std::fprintf(stderr, "skyrend: sound file %s cannot be played: %s\n", path.c_str(), why.c_str());
+}
+
+bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& why) {
+    std::FILE* f = plat::open_regular_file(path, why);
     if (!f) return false;
     bool ok = false;
+    std::error_code ec;
+    uintmax_t size = std::filesystem::file_size(path, ec);
     try {
-        bytes.resize(static_cast<size_t>(size));
-        ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        if (!ec) bytes.resize(static_cast<size_t>(size));
+        ok = !ec && std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        if (!ok) why = "unreadable";
     } catch (const std::bad_alloc&) {
-        ok = false;
+        why = "too large to hold";
     }
     std::fclose(f);
     return ok;
@@ -44,14 +57,20 @@ bool read_file(const std::string& path, std::vector<uint8_t>& bytes) {
 
 std::shared_ptr<const Samples> decode_file(const std::string& path) {
     std::vector<uint8_t> bytes;
-    if (!read_file(path, bytes)) return nullptr;
-    try {
-        auto s = std::make_shared<Samples>();
-        if (wav_decode(bytes.data(), bytes.size(), *s) != WavError::None) return nullptr;
-        return s;
-    } catch (const std::bad_alloc&) {
+    std::string why;
+    if (!read_file(path, bytes, why)) {
+        tell_failure(path, why);
         return nullptr;
     }
+    try {
+        auto s = std::make_shared<Samples>();
+        WavError e = wav_decode(bytes.data(), bytes.size(), *s);
+        if (e == WavError::None) return s;
+        tell_failure(path, wav_error_text(e));
+    } catch (const std::bad_alloc&) {
+        tell_failure(path, "too large to hold");
+    }
+    return nullptr;
 }
 
 size_t entry_bytes(const Entry& e) { return e.samples ? e.samples->bytes() : 0; }
@@ -76,13 +95,19 @@ void trim() {
 
 std::shared_ptr<const Samples> sample_cache_get(const std::string& gamePath) {
     std::string path = resolve_path_unchecked(gamePath);
-    if (path.empty()) return nullptr;
+    if (path.empty()) {
+        tell_failure(gamePath, "missing");
+        return nullptr;
+    }
     auto it = cache.find(path);
     // Not read yet, and the file remembered is gone: look for it again.
     std::error_code ec;
     if (it == cache.end() && !std::filesystem::exists(path, ec)) {
         path = resolve_path(gamePath);
-        if (path.empty()) return nullptr;
+        if (path.empty()) {
+            tell_failure(gamePath, "missing");
+            return nullptr;
+        }
         it = cache.find(path);
     }
     if (it == cache.end()) {
@@ -94,7 +119,13 @@ std::shared_ptr<const Samples> sample_cache_get(const std::string& gamePath) {
     return it->second.samples;
 }
 
-void sample_cache_clear() { cache.clear(); }
+void sample_cache_clear() {
+    cache.clear();
+    if (failedFiles.size() > TOLD_FAILURES)
+        std::fprintf(stderr, "skyrend: ...and %zu more sound files could not be played\n",
+                     failedFiles.size() - TOLD_FAILURES);
+    failedFiles.clear();
+}
 
 size_t sample_cache_entries() { return cache.size(); }
 

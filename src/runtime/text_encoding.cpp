@@ -25,7 +25,41 @@ void appendUtf8(std::string& out, unsigned cp) {
     }
 }
 
+// The code point of the UTF-8 sequence at text[i], advancing i past it;
+// false for a malformed, overlong or surrogate sequence.
+bool nextCodePoint(const std::string& text, size_t& i, unsigned& cp) {
+    unsigned char c = static_cast<unsigned char>(text[i++]);
+    int more = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+    if (more < 0) return false;
+    cp = more == 0 ? c : c & (0x3F >> more);
+    for (int k = 0; k < more; ++k) {
+        if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return false;
+        cp = (cp << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
+    }
+    static const unsigned kLeast[4] = {0, 0x80, 0x800, 0x10000};
+    return cp >= kLeast[more] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+}
+
+char toCp1252(unsigned cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+    for (unsigned b = 0; b < 32; ++b)
+        if (kHigh[b] == cp || (kHigh[b] == 0 && cp == 0x80 + b)) return static_cast<char>(0x80 + b);
+    return '?';
+}
+
 }  // namespace
+
+std::string utf8_to_cp1252(const std::string& text) {
+    size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    std::string out;
+    out.reserve(text.size());
+    unsigned cp = 0;
+    for (size_t i = start; i < text.size();) {
+        if (!nextCodePoint(text, i, cp)) return text;
+        out += toCp1252(cp);
+    }
+    return out;
+}
 
 std::string cp1252_to_utf8(const std::string& bytes) {
     std::string out;

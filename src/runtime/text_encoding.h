@@ -8,3 +8,8 @@
 std::string cp1252_to_utf8(const std::string& bytes);
 // A JSON string literal: only '"', '\\' and control characters are escaped.
 std::string json_quote(const std::string& utf8);
+// Text read from a file written today is mostly UTF-8: valid UTF-8 (a
+// leading byte-order mark dropped) becomes the game's 8-bit text, a character
+// Windows-1252 lacks becoming '?'. Anything else is taken to be Windows-1252
+// already and comes back unchanged.
+std::string utf8_to_cp1252(const std::string& text);

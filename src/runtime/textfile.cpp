@@ -2,19 +2,23 @@
 #include "runtime/textfile.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <memory>
-#include <system_error>
 
+#include "platform/platform.h"
 #include "runtime/paths.h"
 
 namespace {
 
 constexpr size_t BUFFER_SIZE = 4096;
 
+std::string lastFailure;
+
 struct OpenFile {
     std::FILE* file = nullptr;
+    std::string path;   // the real path, named when the file is cut short
+    size_t taken = 0;   // bytes read from the file so far, up to TEXT_FILE_CAP
+    bool toldCut = false;
     std::unique_ptr<unsigned char[]> buffer{new unsigned char[BUFFER_SIZE]};
     size_t filled = 0;  // bytes the last refill brought in
     size_t next = 0;    // index of the next unread byte; filled - next are unread
@@ -33,19 +37,35 @@ OpenFile* find(int handle) {
 
 // One byte from the buffer, refilling it with one read when it is empty.
 // False at the end of the file.
+// A file no game text could need (a huge or endless one) is read no further
+// than the cap, so it cannot make the program hold more.
+void tellCut(OpenFile& f, const char* what) {
+    if (f.toldCut) return;
+    std::fprintf(stderr, "skyrend: text file %s: %s; the rest is ignored\n", f.path.c_str(), what);
+    f.toldCut = true;
+}
+
 bool readByte(OpenFile& f, unsigned char& byte) {
+    if (f.taken >= TEXT_FILE_CAP) {
+        tellCut(f, "longer than 4 MiB");
+        return false;
+    }
     if (f.next >= f.filled) {
         f.filled = std::fread(f.buffer.get(), 1, BUFFER_SIZE, f.file);
         f.next = 0;
         if (f.filled == 0) return false;
     }
     byte = f.buffer[f.next++];
+    ++f.taken;
     return true;
 }
 
 // The last byte taken is always still in the buffer, so it can be given back.
 void putBack(OpenFile& f) {
-    if (f.next > 0) --f.next;
+    if (f.next > 0) {
+        --f.next;
+        --f.taken;
+    }
 }
 
 int newHandle() {
@@ -62,15 +82,17 @@ int file_open_read(int id, const std::string& path) {
     // choosing numbers could silently replace a file another one still reads.
     if (id != ANY_ID) return 0;
     std::string real = resolve_path(path);
-    if (real.empty()) return 0;
-    std::error_code ec;
-    if (std::filesystem::is_directory(real, ec)) return 0;
-    std::FILE* fp = std::fopen(real.c_str(), "rb");
+    if (real.empty()) {
+        lastFailure = "missing";
+        return 0;
+    }
+    std::FILE* fp = plat::open_regular_file(real, lastFailure);
     if (!fp) return 0;
     // Our buffer is the only one: one platform read per 4096 bytes of file.
     std::setvbuf(fp, nullptr, _IONBF, 0);
     auto f = std::make_unique<OpenFile>();
     f->file = fp;
+    f->path = real;
     int handle = newHandle();
     files.emplace(handle, std::move(f));
     return handle;
@@ -89,10 +111,15 @@ std::string file_read_line(int file) {
             if (readByte(*f, after) && after != '\n') putBack(*f);
             break;
         }
-        line += static_cast<char>(c);
+        if (line.size() < TEXT_LINE_CAP)
+            line += static_cast<char>(c);
+        else
+            tellCut(*f, "a line is longer than 64 KiB");
     }
     return line;
 }
+
+const std::string& file_open_failure() { return lastFailure; }
 
 int file_at_end(int file) {
     OpenFile* f = find(file);

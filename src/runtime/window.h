@@ -9,6 +9,7 @@ void screen_windowed(bool on);  // before screen_open: a normal window, not the 
 int window_event(int timeout_ms);
 void delay_ms(int ms);
 uint32_t elapsed_ms();
+void wait_next_ms(uint32_t seen);  // returns once elapsed_ms() differs from `seen`
 
 // End of the run.
 void screen_close();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -126,6 +127,16 @@ std::string prepare(const Options& o) {
     return "";
 }
 
+// Killed by SIGINT or SIGTERM, the run still leaves a whole trace and WAV:
+// it ends at the clock's next step with the shell's code for the signal.
+// A second signal ends it at once, should the game thread be stuck.
+void on_signal(int sig) {
+    static volatile std::sig_atomic_t seen = 0;
+    if (seen) std::_Exit(128 + sig);
+    seen = 1;
+    headless::request_end(128 + sig);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,6 +153,8 @@ int main(int argc, char** argv) {
     installFrameTrace(o.frames, o.ships);
     if (o.autoplay) installAutoplay(static_cast<int>(o.games));
     headless::set_until(o.until);
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
 
     int code = skyrendMain();
     plat::trace("exit " + std::to_string(code));

@@ -2,7 +2,9 @@
 // moves applies the key script, renders one millisecond of audio and checks
 // the run's limit, so keys, sound and the end stay in step with game time.
 #include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 
 #include "platform/headless/headless.h"
@@ -14,17 +16,20 @@ std::atomic<uint32_t> clockMs{0};
 bool limited = false;
 uint32_t limitMs = 0;
 bool online = true;
+// Set from a signal handler; 0 while nobody asked the run to end.
+volatile std::sig_atomic_t endCode = 0;
 
-// The run is over: leave at once with 3, keeping the trace and the WAV whole.
-// _exit skips static destructors, which could wait on threads still speaking.
-[[noreturn]] void end_run() {
-    plat::trace("exit 3");
+// The run is over: leave at once with `code`, keeping the trace and the WAV
+// whole. _exit skips static destructors, which could wait on threads still
+// speaking.
+[[noreturn]] void end_run(int code = 3) {
+    plat::trace("exit " + std::to_string(code));
     headless::trace_flush();
     headless::detail::close_trace();
     headless::finish_wav();
     std::fflush(stdout);
     std::fflush(stderr);
-    _exit(3);
+    _exit(code);
 }
 }  // namespace
 
@@ -39,6 +44,7 @@ void reset() {
     limited = false;
     limitMs = 0;
     online = true;
+    endCode = 0;
 }
 
 uint32_t now() { return clockMs.load(); }
@@ -50,8 +56,11 @@ void advance(uint32_t ms) {
         detail::apply_script_until(t);
         detail::pull_audio_ms();
         if (limited && t >= limitMs) end_run();
+        if (endCode != 0) end_run(endCode);
     }
 }
+
+void request_end(int code) { endCode = code; }
 
 void set_until(uint32_t ms) {
     limited = true;
@@ -67,6 +76,11 @@ namespace plat {
 
 uint32_t ticks_ms() { return headless::now(); }
 void sleep_ms(uint32_t ms) { headless::advance(ms); }
+// A poll's keyboard_examine has already moved the clock on, so this
+// usually waits for nothing; when nothing moved it, one millisecond passes.
+void wait_tick_after(uint32_t seen) {
+    if (headless::now() == seen) headless::advance(1);
+}
 // Any fixed number will do: the automatic seed then depends on the clock only.
 uint32_t thread_id() { return 1; }
 

@@ -69,5 +69,8 @@ bool wav_requested();                          // --wav given: speech renders au
 // ---- the end ----
 // When the clock reaches `ms`, write "T exit 3" and exit with 3 at once.
 void set_until(uint32_t ms);
+// Safe inside a signal handler: at the clock's next step the run ends as at
+// --until, writing "T exit CODE" and leaving with CODE, trace and WAV whole.
+void request_end(int code);
 
 }  // namespace headless

@@ -1,5 +1,11 @@
 // What the operating system tells every platform on Linux, the headless one
-// included: where the running program lives.
+// included: where the running program lives, and how a data file is opened.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -11,6 +17,49 @@ std::string executable_dir() {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : exe.parent_path().string();
+}
+
+namespace {
+
+const char* openFailure(int err) {
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR: return "missing";
+    case EACCES:
+    case EPERM: return "unreadable";
+    case ELOOP: return "a symlink loop";
+    case EISDIR: return "a folder";
+    default: return std::strerror(err);
+    }
+}
+
+const char* notRegular(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    return nullptr;
+}
+
+}  // namespace
+
+// O_NONBLOCK makes the open of a FIFO return at once; once fstat has shown a
+// regular file, blocking reads are restored (they never wait on one anyway).
+std::FILE* open_regular_file(const std::string& path, std::string& whyNot) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        whyNot = openFailure(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    const char* wrong = fstat(fd, &st) != 0 ? openFailure(errno) : notRegular(st);
+    int flags = wrong ? 0 : fcntl(fd, F_GETFL);
+    std::FILE* f = nullptr;
+    if (!wrong && flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+        f = fdopen(fd, "rb");
+    if (!f) {
+        whyNot = wrong ? wrong : openFailure(errno);
+        ::close(fd);
+    }
+    return f;
 }
 
 }  // namespace plat

@@ -49,6 +49,15 @@ void sleep_ms(uint32_t ms) {
     while (monotonic_ns() < deadline) sched_yield();
 }
 
+// Sleeps to the start of the next millisecond, no spin: waking a few
+// microseconds late costs a poll nothing, while spinning would cost a core.
+void wait_tick_after(uint32_t seen) {
+    while (ticks_ms() == seen) {
+        timespec wake = to_timespec((monotonic_ns() / NS_PER_MS + 1) * NS_PER_MS);
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
+    }
+}
+
 uint32_t thread_id() { return static_cast<uint32_t>(syscall(SYS_gettid)); }
 
 // Linux always has its socket layer; a socket that can be made proves it.

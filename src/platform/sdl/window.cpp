@@ -88,8 +88,8 @@ int display_init() {
     if (!videoUp) videoUp = start_video();
     if (videoUp && SDL_GetNumVideoDisplays() > 0 && SDL_GetNumDisplayModes(0) > 0) return 1;
     std::fprintf(stderr,
-                 "skyrend: no display (no X11 or Wayland session can be reached); the game "
-                 "still runs and is heard, but no keys reach it without its window\n");
+                 "skyrend: no display (no X11 or Wayland session can be reached); without "
+                 "its window no key can reach the game, so it stops\n");
     return 0;
 }
 
