@@ -39,6 +39,11 @@ int audio_open(int rate, int frames, AudioCallback callback, void* user);
 int audio_buffer_frames();     // the buffer size the device really uses (0 when closed)
 void audio_close();
 
+// ---- host ----------------------------------------------------------------
+// The running program's file (absolute), or "" when the system cannot say:
+// the data may lie beside it.
+std::string executable_path();
+
 // ---- network ---------------------------------------------------------------
 int network_available();       // 1: the socket layer is there (headless --offline: 0)
 
@@ -52,8 +57,20 @@ public:
     virtual int stop() = 0;
     virtual const char* name() const = 0;
 };
+// Where an in-process engine writes its PCM: supplied by the runtime (a
+// stream voice of the mixer). Any thread may call it.
+class PcmSink {
+public:
+    virtual ~PcmSink() = default;
+    virtual bool open(int rate, int channels) = 0;
+    virtual int write(const int16_t* samples, int frames) = 0;  // frames taken; <0: the sink is gone
+    virtual int pending() = 0;                                   // frames queued, not yet played
+    virtual void flush() = 0;                                    // drop what is queued
+    virtual void close() = 0;
+};
 // The best engine this platform has, or nullptr when none can speak.
 std::unique_ptr<SpeechEngine> speech_engine_open();
+std::unique_ptr<SpeechEngine> speech_engine_open(PcmSink& sink);
 // Why the last speech_engine_open() found none, in a few plain words.
 std::string speech_engine_failure();
 

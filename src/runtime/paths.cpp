@@ -4,6 +4,8 @@
 // that exists, without regard to case.
 #include "runtime/paths.h"
 
+#include "platform/platform.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -136,11 +138,13 @@ std::string workingDirectory() {
 }
 
 std::string chooseRoot() {
-    std::error_code exeError;
     std::string cwd = workingDirectory();
     if (holdsGameData(cwd)) return cwd;
-    fs::path exe = fs::read_symlink("/proc/self/exe", exeError);
-    if (!exeError) {
+    fs::path exe = plat::executable_path();
+    if (!exe.empty()) {
+        // An unpacked zip: the data in the program's own folder.
+        std::string own = exe.parent_path().string();
+        if (holdsGameData(own)) return own;
         std::string beside = (exe.parent_path() / "data").string();
         if (holdsGameData(beside)) return beside;
         // An installed tree moved as a whole (another prefix, DESTDIR).

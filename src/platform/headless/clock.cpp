@@ -3,7 +3,7 @@
 // the run's limit, so keys, sound and the end stay in step with game time.
 #include <atomic>
 #include <cstdio>
-#include <unistd.h>
+#include <cstdlib>
 
 #include "platform/headless/headless.h"
 #include "platform/headless/internal.h"
@@ -16,7 +16,7 @@ uint32_t limitMs = 0;
 bool online = true;
 
 // The run is over: leave at once with 3, keeping the trace and the WAV whole.
-// _exit skips static destructors, which could wait on threads still speaking.
+// _Exit skips static destructors, which could wait on threads still speaking.
 [[noreturn]] void end_run() {
     plat::trace("exit 3");
     headless::trace_flush();
@@ -24,7 +24,7 @@ bool online = true;
     headless::finish_wav();
     std::fflush(stdout);
     std::fflush(stderr);
-    _exit(3);
+    std::_Exit(3);
 }
 }  // namespace
 

@@ -1,0 +1,61 @@
+# The Windows build (cross-built with cmake/mingw-w64-x86_64.cmake): the same
+# runtime and game over the Win32 platform (skyrend.exe) and over the headless
+# one (skyrend-sim.exe and the unit tests, run under Wine by ctest). No
+# espeak-ng or speech-dispatcher: the game speaks through SAPI 5.
+set(CMAKE_EXECUTABLE_SUFFIX .exe)
+set(SKYREND_BUILD_DATA "${CMAKE_BINARY_DIR}/data")
+# The data tree the tests read: the sounds are made by the Linux build's
+# soundgen (make windows passes its data folder here).
+set(SKYREND_HOST_DATA "${SKYREND_BUILD_DATA}" CACHE PATH "the data tree the Windows tests read")
+
+file(GLOB RUNTIME_SRC CONFIGURE_DEPENDS src/runtime/*.cpp)
+file(GLOB GAME_SRC CONFIGURE_DEPENDS src/game/*.cpp)
+file(GLOB HEADLESS_SRC CONFIGURE_DEPENDS src/platform/headless/*.cpp)
+file(GLOB WIN32_SRC CONFIGURE_DEPENDS src/platform/win32/*.cpp)
+# What both Windows platforms take from the host: the executable's folder.
+set(HOST_SRC src/platform/win32/host/executable.cpp)
+set(SPEECH_SRC src/platform/speech/espeak_absent.cpp)
+
+add_library(skyrend_runtime OBJECT ${RUNTIME_SRC})
+target_include_directories(skyrend_runtime PUBLIC src)
+target_compile_definitions(skyrend_runtime PRIVATE SKYREND_DATADIR="")
+add_library(skyrend_game OBJECT ${GAME_SRC})
+target_include_directories(skyrend_game PUBLIC src)
+add_library(skyrend_host OBJECT ${HOST_SRC} ${SPEECH_SRC})
+target_include_directories(skyrend_host PUBLIC src)
+add_library(skyrend_headless OBJECT ${HEADLESS_SRC})
+target_include_directories(skyrend_headless PUBLIC src)
+add_library(skyrend_win32 OBJECT ${WIN32_SRC})
+target_include_directories(skyrend_win32 PUBLIC src)
+
+set(WIN32_LIBS sapi ole32 oleaut32 uuid ksuser winmm ws2_32)
+add_library(skyrend_core_win32 STATIC
+  $<TARGET_OBJECTS:skyrend_runtime> $<TARGET_OBJECTS:skyrend_game>
+  $<TARGET_OBJECTS:skyrend_host> $<TARGET_OBJECTS:skyrend_win32>)
+target_include_directories(skyrend_core_win32 PUBLIC src)
+target_link_libraries(skyrend_core_win32 PUBLIC Threads::Threads ${WIN32_LIBS})
+
+add_library(skyrend_core_headless STATIC
+  $<TARGET_OBJECTS:skyrend_runtime> $<TARGET_OBJECTS:skyrend_game>
+  $<TARGET_OBJECTS:skyrend_host> $<TARGET_OBJECTS:skyrend_headless>)
+target_include_directories(skyrend_core_headless PUBLIC src)
+target_link_libraries(skyrend_core_headless PUBLIC Threads::Threads)
+
+add_executable(skyrend src/main.cpp)
+target_link_libraries(skyrend PRIVATE skyrend_core_win32)
+# A window program: no console of its own (stderr still reaches a console or
+# a redirection it was started with).
+target_link_options(skyrend PRIVATE -mwindows)
+add_subdirectory(tools/sim)
+
+# The committed menu files go into the build's data tree, as on Linux.
+file(GLOB_RECURSE MENU_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
+set(MENU_STAMP ${CMAKE_BINARY_DIR}/data-copied.stamp)
+add_custom_command(OUTPUT ${MENU_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/data ${SKYREND_BUILD_DATA}
+  COMMAND ${CMAKE_COMMAND} -E touch ${MENU_STAMP}
+  DEPENDS ${MENU_FILES})
+add_custom_target(data_files ALL DEPENDS ${MENU_STAMP})
+
+enable_testing()
+include(cmake/windows_tests.cmake)

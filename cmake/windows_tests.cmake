@@ -1,0 +1,38 @@
+# The unit tests of the Windows build, on the headless platform, run under
+# Wine through CMAKE_CROSSCOMPILING_EMULATOR. GoogleTest is built here from
+# the sources Debian's googletest package ships.
+set(GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
+if(NOT EXISTS ${GTEST_SOURCE}/CMakeLists.txt)
+  message(STATUS "No GoogleTest sources in ${GTEST_SOURCE}: the Windows tests are not built")
+  return()
+endif()
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+add_subdirectory(${GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# Left out on Windows, and why:
+set(LINUX_ONLY_TESTS
+  test_speech                 # espeak-ng synthesises (not built for Windows)
+  test_speech_concurrency     # the same, under load
+  test_speech_dispatcher      # a speech-dispatcher daemon over a Unix socket
+  test_paths                  # counts directory reads by wrapping opendir (dlsym), copies /proc/self/exe
+)
+
+file(GLOB TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/test_*.cpp)
+foreach(src ${TEST_SOURCES})
+  get_filename_component(name ${src} NAME_WE)
+  if(name IN_LIST LINUX_ONLY_TESTS)
+    continue()
+  endif()
+  add_executable(${name} ${src})
+  target_link_libraries(${name} PRIVATE skyrend_core_headless gtest gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    SKYREND_TEST_DATA="${SKYREND_HOST_DATA}"
+    SKYREND_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # One ctest entry per program: under Wine each start costs a second.
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS unit ENVIRONMENT
+    "SKYREND_TEST_DATA=${SKYREND_HOST_DATA};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+endforeach()
