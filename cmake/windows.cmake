@@ -59,3 +59,24 @@ add_custom_target(data_files ALL DEPENDS ${MENU_STAMP})
 
 enable_testing()
 include(cmake/windows_tests.cmake)
+
+# The key probe of the end-to-end tests, on the Win32 platform.
+add_executable(keyprobe tests/tools/keyprobe.cpp)
+target_link_libraries(keyprobe PRIVATE skyrend_core_win32)
+
+# The zip a Windows player unpacks: the programs with the data beside them
+# (the generated sounds and the menu files), and the README.
+set(ZIP_STAGE ${CMAKE_BINARY_DIR}/zip/Skyrend)
+set(SKYREND_ZIP ${CMAKE_BINARY_DIR}/skyrend-windows.zip)
+add_custom_target(windows_zip
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/zip ${SKYREND_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ZIP_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${SKYREND_HOST_DATA} ${ZIP_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/data ${ZIP_STAGE}
+  COMMAND ${CMAKE_STRIP} -o ${ZIP_STAGE}/skyrend.exe $<TARGET_FILE:skyrend>
+  COMMAND ${CMAKE_STRIP} -o ${ZIP_STAGE}/skyrend-sim.exe $<TARGET_FILE:skyrend-sim>
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/README.md ${ZIP_STAGE}/README.txt
+  COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/zip
+          ${CMAKE_COMMAND} -E tar cf ${SKYREND_ZIP} --format=zip Skyrend
+  DEPENDS skyrend skyrend-sim
+  COMMENT "Packing ${SKYREND_ZIP}")

@@ -16,8 +16,16 @@ set(LINUX_ONLY_TESTS
   test_speech                 # espeak-ng synthesises (not built for Windows)
   test_speech_concurrency     # the same, under load
   test_speech_dispatcher      # a speech-dispatcher daemon over a Unix socket
+  test_text_encoding          # checks our Windows-1252 table against glibc's iconv
   test_paths                  # counts directory reads by wrapping opendir (dlsym), copies /proc/self/exe
 )
+
+# Every run starts from a fresh Wine prefix inside the build folder, so no
+# state of an earlier run (or of the user's own Wine) can decide a result.
+set(WINE_ENV "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+add_test(NAME wine_prefix COMMAND sh -c
+  "rm -rf '${CMAKE_BINARY_DIR}/wineprefix' && wineboot -i && wineserver -w")
+set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${WINE_ENV}" TIMEOUT 300)
 
 file(GLOB TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/test_*.cpp)
 foreach(src ${TEST_SOURCES})
@@ -33,6 +41,17 @@ foreach(src ${TEST_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # One ctest entry per program: under Wine each start costs a second.
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS unit ENVIRONMENT
-    "SKYREND_TEST_DATA=${SKYREND_HOST_DATA};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+  set_tests_properties(${name} PROPERTIES LABELS unit FIXTURES_REQUIRED wine
+    ENVIRONMENT "SKYREND_TEST_DATA=${SKYREND_HOST_DATA};${WINE_ENV}")
+endforeach()
+
+# The programs themselves under Wine (tests/wine/wine_*.sh). The Linux build
+# that made the data also gives the Linux skyrend-sim to compare with.
+set(SKYREND_LINUX_BUILD "" CACHE PATH "the Linux build folder (its skyrend-sim and data)")
+file(GLOB WINE_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/wine_*.sh)
+foreach(script ${WINE_SCRIPTS})
+  get_filename_component(name ${script} NAME_WE)
+  add_test(NAME ${name} COMMAND bash ${script})
+  set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 900 FIXTURES_REQUIRED wine
+    ENVIRONMENT "${WINE_ENV};SKYREND_WIN_SIM=$<TARGET_FILE:skyrend-sim>;SKYREND_WIN_BIN=$<TARGET_FILE:skyrend>;SKYREND_WIN_BUILD=${CMAKE_BINARY_DIR};SKYREND_LINUX_SIM=${SKYREND_LINUX_BUILD}/skyrend-sim;SKYREND_DATA=${SKYREND_HOST_DATA};SKYREND_SOURCE=${CMAKE_SOURCE_DIR}")
 endforeach()

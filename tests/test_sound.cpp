@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -23,7 +24,7 @@ namespace {
 
 // A 16-bit mono PCM file.
 void write_wav(const fs::path& path, int rate, const std::vector<int16_t>& samples) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = std::fopen(path.string().c_str(), "wb");
     ASSERT_NE(f, nullptr);
     auto put32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
     auto put16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
@@ -60,9 +61,9 @@ protected:
         write_wav(dir / "sounds" / "Full.wav", 48000, full);
         std::vector<int16_t> tone(44100);
         for (size_t k = 0; k < tone.size(); ++k)
-            tone[k] = static_cast<int16_t>(20000 * std::sin(2 * M_PI * 1000 * k / 44100.0));
+            tone[k] = static_cast<int16_t>(20000 * std::sin(2 * std::numbers::pi * 1000 * k / 44100.0));
         write_wav(dir / "sounds" / "tone.wav", 44100, tone);
-        std::FILE* bad = std::fopen((dir / "sounds" / "bad.wav").c_str(), "wb");
+        std::FILE* bad = std::fopen((dir / "sounds" / "bad.wav").string().c_str(), "wb");
         std::fputs("not a wave file at all", bad);
         std::fclose(bad);
         set_data_root(dir.string());

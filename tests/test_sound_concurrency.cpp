@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 void write_wav(const fs::path& path, int rate, int frames, double hz) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = std::fopen(path.string().c_str(), "wb");
     ASSERT_NE(f, nullptr);
     auto put32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
     auto put16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
@@ -39,7 +40,7 @@ void write_wav(const fs::path& path, int rate, int frames, double hz) {
     put16(16);
     std::fwrite("data", 1, 4, f);
     put32(2 * static_cast<uint32_t>(frames));
-    for (int k = 0; k < frames; ++k) put16(static_cast<uint16_t>(static_cast<int16_t>(30000 * std::sin(2 * M_PI * hz * k / rate))));
+    for (int k = 0; k < frames; ++k) put16(static_cast<uint16_t>(static_cast<int16_t>(30000 * std::sin(2 * std::numbers::pi * hz * k / rate))));
     std::fclose(f);
 }
 

@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/paths.h"
 #include "runtime/sound.h"
 #include "runtime/textfile.h"
+#include "hub_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -18,17 +20,13 @@ namespace {
 
 class TextFileTest : public ::testing::Test {
 protected:
-    std::string dir;
+    std::unique_ptr<hub::DataTree> tree = std::make_unique<hub::DataTree>();
+    std::string dir = tree->path();
 
-    void SetUp() override {
-        char tmpl[] = "/tmp/skyrend-textfile-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
     void TearDown() override {
         file_close_all();
         forget_resolved_paths();
-        fs::remove_all(dir);
+        tree.reset();
     }
 
     std::string write(const std::string& name, const std::string& bytes) {

@@ -112,9 +112,12 @@ bool walk(Walk& w, const std::string& dir, size_t i, std::string& real) {
 }
 
 std::string resolveUncached(const std::string& gamePath, const std::string& base) {
-    std::vector<std::string> parts = splitGamePath(gamePath);
+    // An absolute path starts at its own root: "/" here, a drive on Windows.
+    const fs::path asPath(gamePath);
+    const bool drive = asPath.is_absolute() && asPath.has_root_name();
+    std::vector<std::string> parts = splitGamePath(drive ? asPath.relative_path().string() : gamePath);
     Walk w{parts, {}};
-    std::string start = gamePath[0] == '/' ? std::string("/") : base;
+    std::string start = drive ? asPath.root_path().string() : gamePath[0] == '/' ? std::string("/") : base;
     std::string real;
     if (walk(w, start, 0, real)) return real;
     // A cached listing may predate the entry we look for (a file may appear
