@@ -80,3 +80,7 @@ add_custom_target(windows_zip
           ${CMAKE_COMMAND} -E tar cf ${SKYREND_ZIP} --format=zip Skyrend
   DEPENDS skyrend skyrend-sim
   COMMENT "Packing ${SKYREND_ZIP}")
+
+# The sleep benchmark on the Win32 platform (run by hand under Wine or on Windows).
+add_executable(bench_delay bench/bench_delay.cpp)
+target_link_libraries(bench_delay PRIVATE skyrend_core_win32)

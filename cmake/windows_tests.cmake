@@ -55,3 +55,14 @@ foreach(script ${WINE_SCRIPTS})
   set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 900 FIXTURES_REQUIRED wine
     ENVIRONMENT "${WINE_ENV};SKYREND_WIN_SIM=$<TARGET_FILE:skyrend-sim>;SKYREND_WIN_BIN=$<TARGET_FILE:skyrend>;SKYREND_WIN_BUILD=${CMAKE_BINARY_DIR};SKYREND_LINUX_SIM=${SKYREND_LINUX_BUILD}/skyrend-sim;SKYREND_DATA=${SKYREND_HOST_DATA};SKYREND_SOURCE=${CMAKE_SOURCE_DIR}")
 endforeach()
+
+# The Win32 platform's own tests (tests/win32), which link the real platform.
+file(GLOB WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32/test_*.cpp)
+foreach(src ${WIN32_TEST_SOURCES})
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src})
+  target_link_libraries(${name} PRIVATE skyrend_core_win32 gtest gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS unit FIXTURES_REQUIRED wine ENVIRONMENT "${WINE_ENV}")
+endforeach()

@@ -22,7 +22,7 @@ cleanup() {
     for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill -TERM "${PIDS[i]}" 2>/dev/null; done
     sleep 0.3
     for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill -KILL "${PIDS[i]}" 2>/dev/null; done
-    rm -rf "$WORK"
+    [ -n "${KEEP_WORK:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
 
@@ -104,10 +104,15 @@ echo "X server $DISPLAY with openbox"
 env -u DISPLAY timeout 60 wine "$PROBE" 1 >"$WORK/nodisplay.out" 2>"$WORK/nodisplay.err"
 [ "$(grep -c 'no display' "$WORK/nodisplay.err")" -eq 1 ] && [ "$(wc -l <"$WORK/nodisplay.err")" -eq 1 ] ||
     fail "without a display keyprobe.exe printed: $(head -c 600 "$WORK/nodisplay.err")"
+# Wine's desktop process of this prefix started without a display: end it, so
+# the next program starts one on the X server.
+wineserver -k 2>/dev/null
+wineserver -w
 
 # ---- keyprobe.exe: keys -----------------------------------------------------
 TITLE=keyprobe-e2e
-wine "$PROBE" 0 "$TITLE" >"$WORK/probe.log" 2>"$WORK/probe.err" &
+# A Windows program ends its lines with CR LF: the log keeps them plain.
+wine "$PROBE" 0 "$TITLE" > >(sed -u 's/\r$//' >"$WORK/probe.log") 2>"$WORK/probe.err" &
 PROBE_PID=$!
 PIDS+=("$PROBE_PID")
 wait_for 60 grep -qx ready "$WORK/probe.log" || die "keyprobe.exe did not start: $(head -c 600 "$WORK/probe.err")"
@@ -202,9 +207,12 @@ grep -v '^skyrend: sound output\|speech is unavailable' "$WORK/game.log" | grep 
 # ---- skyrend.exe with no sound server -----------------------------------------
 kill "$PULSE_PID"
 wait "$PULSE_PID" 2>/dev/null
-export PULSE_SERVER=unix:$WORK/no-such-server
+# Wine's ALSA driver is left out too: the machine then has no sound device
+# at all, as a Windows without one.
+export PULSE_SERVER=unix:$WORK/no-such-server WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winealsa.drv=d"
 play_to_exit "$WORK/silent.log"
-[ "$(grep -c '^skyrend: no audio device' "$WORK/silent.log")" -eq 1 ] ||
+ours=$(grep '^skyrend:' "$WORK/silent.log" | grep -v 'speech is unavailable')
+[ "$(grep -c . <<<"$ours")" -eq 1 ] && grep -q '^skyrend: no audio device' <<<"$ours" ||
     fail "with no sound server: $(head -c 600 "$WORK/silent.log")"
 
 if [ "$failures" -ne 0 ]; then
