@@ -160,7 +160,7 @@ int main() {
     headless::reset();
     if (!sound_init()) return 1;
     std::string why;
-    auto engine = speech::make_espeak_engine(&why);
+    auto engine = speech::make_espeak_engine(speech_pcm_sink(), &why);
     if (!engine) {
         std::printf("bench_speech: espeak-ng is unavailable: %s\n", why.c_str());
         return 1;

@@ -39,8 +39,8 @@ check_shape() {
 }
 
 # A run that ends as the game ends it: Space cuts both logos short, then the
-# main menu's last item (four Downs, Return) quits. Escape ends the
-# placeholder start-up that comes before the menu.
+# main menu's last item (four Downs, Return) quits. The Escape in the menu
+# does nothing there.
 cat >"$WORK/quit.keys" <<'KEYS'
 # logo 1 and logo 2
 200 tap Space

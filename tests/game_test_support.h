@@ -22,6 +22,7 @@
 #include "runtime/sound.h"
 #include "runtime/sound_query.h"
 #include "runtime/speech.h"
+#include "runtime/random.h"
 #include "runtime/window.h"
 
 namespace gt {

@@ -7,6 +7,7 @@
 
 #include "game/story_texts.h"
 #include "hub_test_support.h"
+#include "runtime/random.h"
 
 using hub::DataTree;
 using hub::Event;

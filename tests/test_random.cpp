@@ -8,7 +8,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "runtime/window.h"
+#include "runtime/random.h"
 
 namespace {
 

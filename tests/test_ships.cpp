@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game_test_support.h"
+#include "runtime/random.h"
 
 using namespace gt;
 

@@ -112,7 +112,7 @@ protected:
     // The embedded voice, each speak returning once its text is in the stream.
     void use_espeak() {
         std::string why;
-        auto engine = speech::make_espeak_engine(&why, speech::Handover::UntilSynthesised);
+        auto engine = speech::make_espeak_engine(speech_pcm_sink(), &why, speech::Handover::UntilSynthesised);
         ASSERT_NE(engine, nullptr) << why;
         ASSERT_EQ(speech_init_with(std::move(engine)), 1);
     }
@@ -178,7 +178,7 @@ class SpeechStop : public Speech, public ::testing::WithParamInterface<speech::H
 
 TEST_P(SpeechStop, SilencesWithinOneMixBlockAndDropsTheQueue) {
     std::string why;
-    auto engine = speech::make_espeak_engine(&why, GetParam());
+    auto engine = speech::make_espeak_engine(speech_pcm_sink(), &why, GetParam());
     ASSERT_NE(engine, nullptr) << why;
     speech_init_with(std::move(engine));
     speech_speak("This sentence is long enough to be cut off in the middle of a word.");

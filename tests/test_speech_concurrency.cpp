@@ -75,7 +75,7 @@ protected:
     }
     void use_espeak() {
         std::string why;
-        auto engine = speech::make_espeak_engine(&why);
+        auto engine = speech::make_espeak_engine(speech_pcm_sink(), &why);
         ASSERT_NE(engine, nullptr) << why;
         speech_init_with(std::move(engine));
     }
@@ -122,7 +122,7 @@ TEST_F(SpeechConcurrency, ShutdownEndsAWorkerWaitingForRoom) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // nobody plays: the ring fills
     speech_shutdown();  // a worker that keeps waiting hangs here
     std::string why;
-    EXPECT_NE(speech::make_espeak_engine(&why), nullptr) << "the library was let go: " << why;
+    EXPECT_NE(speech::make_espeak_engine(speech_pcm_sink(), &why), nullptr) << "the library was let go: " << why;
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ private:
 TEST(SpeechDispatcher, TextsQueueAsMessagesAndAStopCancels) {
     FakeDaemon daemon(2, true);
     std::string why;
-    auto engine = speech::make_speechd_engine(&why);
+    auto engine = speech::make_speechd_engine(speech_pcm_sink(), &why);
     ASSERT_NE(engine, nullptr) << why;
     EXPECT_STREQ(engine->name(), "speech-dispatcher");
     speech_init_with(std::move(engine));
@@ -161,14 +161,14 @@ TEST(SpeechDispatcher, TextsQueueAsMessagesAndAStopCancels) {
 TEST(SpeechDispatcher, ADaemonWithoutVoicesIsNotUsed) {
     FakeDaemon daemon(0, true);
     std::string why;
-    EXPECT_EQ(speech::make_speechd_engine(&why), nullptr);
+    EXPECT_EQ(speech::make_speechd_engine(speech_pcm_sink(), &why), nullptr);
     EXPECT_EQ(why, "speech-dispatcher offers no voice");
 }
 
 TEST(SpeechDispatcher, NoDaemonMeansNoEngineAndNoneIsSpawned) {
     ::setenv("SPEECHD_ADDRESS", "unix_socket:/nonexistent/skyrend/speechd.sock", 1);
     std::string why;
-    EXPECT_EQ(speech::make_speechd_engine(&why), nullptr);
+    EXPECT_EQ(speech::make_speechd_engine(speech_pcm_sink(), &why), nullptr);
     EXPECT_EQ(why, "no speech-dispatcher daemon runs");
     ::unsetenv("SPEECHD_ADDRESS");
 }
@@ -177,7 +177,7 @@ TEST(SpeechDispatcher, NoDaemonMeansNoEngineAndNoneIsSpawned) {
 TEST(SpeechDispatcher, ADaemonThatNeverAnswersIsGivenUp) {
     FakeDaemon daemon(1, false);
     std::string why;
-    EXPECT_EQ(speech::make_speechd_engine(&why), nullptr);
+    EXPECT_EQ(speech::make_speechd_engine(speech_pcm_sink(), &why), nullptr);
     EXPECT_EQ(why, "speech-dispatcher does not answer");
 }
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "runtime/textfile.h"
+#include "runtime/text_ops.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless.h"
+#include "runtime/network.h"
 #include "runtime/window.h"
 
 namespace {

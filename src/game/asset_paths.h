@@ -2,6 +2,8 @@
 // separators resolve to one data tree). The data check walks this list.
 #pragma once
 
+#include "game/ship_kinds.h"
+
 namespace asset {
 
 inline constexpr const char* LOGO1 = "sounds/misc/logo1.wav";
@@ -27,8 +29,8 @@ inline constexpr const char* GAME_MUSIC_ENDLESS = "Sounds/music/Game.wav";
 inline constexpr const char* MUSIC_FOLDER = "sounds/music/";   // + music name + ".wav"
 inline constexpr const char* MENU_FOLDER = "Menu\\";           // + menu name + ".mnu"
 
-// Ship sounds by type (1..5) and slot (1..8); nullptr where a type has none.
-inline constexpr const char* SHIP[6][9] = {
+// Ship sounds by type and slot (ship_kinds.h); nullptr where a type has none.
+inline constexpr const char* SHIP[ship_type::COUNT + 1][ship_sound::COUNT + 1] = {
     {},
     {nullptr, "sounds/ships/1/loop.wav", "sounds/ships/1/land.wav", "sounds/ships/1/destroy.wav",
      "sounds/Ships/1/hit.wav", nullptr, nullptr, nullptr, nullptr},

@@ -15,13 +15,11 @@
 
 namespace {
 
+const ScreenCues MENU_CUES = {{asset::MENU_OPEN, asset::MENU_CLICK, asset::MENU_SELECT},
+                              {&game.menuOpenSound, &game.menuClickSound, &game.menuSelectSound}};
+
 void openMenuSounds(const std::string& musicName) {
-    game.menuOpenSound = sound_load(ANY_ID, asset::MENU_OPEN);
-    sound_play(game.menuOpenSound);
-    game.menuClickSound = sound_load(ANY_ID, asset::MENU_CLICK);
-    game.menuSelectSound = sound_load(ANY_ID, asset::MENU_SELECT);
-    sound_stop(game.gameMusic);
-    loadScreenMusic(musicName);
+    openScreen(MENU_CUES, musicName);
     sound_stop(game.player.ambienceSound);
 }
 
@@ -41,11 +39,11 @@ void readMenuFile(int file) {
 }
 
 void useBuiltInMenu(const BuiltInMenu& menu) {
-    static bool told = false;   // one line per run is enough to explain the wording
-    if (!told) {
+    // One line per run is enough to explain the wording.
+    if (!game.builtInMenuTold) {
         std::fprintf(stderr, "skyrend: menu file %s is missing; using the built-in menu\n",
                      menu.fileDescription);
-        told = true;
+        game.builtInMenuTold = 1;
     }
     game.menuTitle = menu.title;
     game.menuItems.assign(MAX_SLOTS + 1, std::string());
@@ -72,9 +70,7 @@ int closeMenu() {
     sound_play(game.menuSelectSound);
     sound_free(game.screenMusic);
     delay_ms(1000);   // lets the confirmation be heard before whatever comes next
-    sound_free(game.menuOpenSound);
-    sound_free(game.menuClickSound);
-    sound_free(game.menuSelectSound);
+    freeScreenCues(MENU_CUES);
     return game.menuSelection;
 }
 

@@ -5,7 +5,7 @@
 #include "runtime/keyboard.h"
 #include "runtime/sound.h"
 #include "runtime/speech.h"
-#include "runtime/textfile.h"
+#include "runtime/text_ops.h"
 #include "runtime/window.h"
 
 void (*frameEndHook)(int frameNumber) = nullptr;

@@ -54,3 +54,10 @@ void readStory(const std::string& text, const std::string& musicName);
 // music shared by the game, the menu and the reader
 void musicVolumeKeys(int music);                    // PageUp/PageDown held: musicVolume, applied to `music`
 void loadScreenMusic(const std::string& musicName);  // the open menu's or reader's loop, into screenMusic
+// The cues of a menu or the reader: paths[0] opens it (played at once).
+struct ScreenCues {
+    const char* paths[3];
+    int32_t* handles[3];  // the game-state variables they are loaded into
+};
+void openScreen(const ScreenCues& cues, const std::string& musicName);
+void freeScreenCues(const ScreenCues& cues);         // sound_free on each, in order

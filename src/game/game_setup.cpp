@@ -3,6 +3,7 @@
 // player.x is left where the last game ended.
 #include "game/asset_paths.h"
 #include "game/game.h"
+#include "game/ship_kinds.h"
 #include "runtime/sound.h"
 
 namespace {
@@ -26,7 +27,7 @@ void releaseOldSounds(const OldSounds& old) {
     for (int level = 1; level <= 5; ++level) releaseIfHeld(old.player.laserSounds[level]);
     releaseIfHeld(old.player.radarSound);
     for (const Ship& ship : old.ships)
-        for (int slot = 1; slot <= 8; ++slot) releaseIfHeld(ship.sounds[slot]);
+        for (int slot = 1; slot <= ship_sound::COUNT; ++slot) releaseIfHeld(ship.sounds[slot]);
 }
 
 void loadPlayerSounds() {

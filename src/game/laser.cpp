@@ -2,8 +2,9 @@
 // by itself in the 201st frame of holding. A shot hits every active ship in
 // reach, whatever its height, cloaked or not, with damage equal to its level.
 #include "game/game.h"
+#include "game/ship_kinds.h"
 #include "runtime/sound.h"
-#include "runtime/window.h"
+#include "runtime/random.h"
 
 void chargeLaser() {
     game.chargeFrames += 1;
@@ -42,15 +43,15 @@ void hitShip(Ship& ship, int damage) {
     if (ship.health < 1.0f)
         destroyShip(ship);
     else
-        sound_play(ship.sounds[4]);
+        sound_play(ship.sounds[ship_sound::HIT]);
 }
 
 // Also called for slots that are already waiting: each call counts a kill and
 // replays that slot's last explosion.
 void destroyShip(Ship& ship) {
     game.shipsKilled += 1;
-    sound_play(ship.sounds[3]);
-    sound_stop(ship.sounds[1]);
+    sound_play(ship.sounds[ship_sound::DESTROY]);
+    sound_stop(ship.sounds[ship_sound::LOOP]);
     ship.active = 0;
     ship.respawnDelay = random_int(100) + 40;
 }

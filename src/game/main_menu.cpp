@@ -8,6 +8,7 @@
 #include "game/story_texts.h"
 #include "runtime/sound.h"
 #include "runtime/speech.h"
+#include "runtime/random.h"
 #include "runtime/window.h"
 
 namespace {

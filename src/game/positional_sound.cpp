@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/game.h"
+#include "game/ship_kinds.h"
 #include "runtime/sound.h"
 
 namespace {
@@ -37,6 +38,7 @@ void updateShipSounds() {
     for (int i = 1; i <= game.shipCount; ++i) {
         const Ship& ship = game.ships[i];
         if (ship.active != 1) continue;
-        for (int s = 1; s <= 7; ++s) placeSound(listenerX, 0.0f, ship.x, ship.y, 3.0f, 10.0f, ship.sounds[s]);
+        for (int s = ship_sound::LOOP; s <= ship_sound::LASER; ++s)
+            placeSound(listenerX, 0.0f, ship.x, ship.y, 3.0f, 10.0f, ship.sounds[s]);
     }
 }

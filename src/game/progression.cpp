@@ -3,16 +3,39 @@
 #include "game/asset_paths.h"
 #include "game/game.h"
 #include "runtime/sound.h"
-#include "runtime/textfile.h"
+#include "runtime/text_ops.h"
 
 namespace {
 
-// A chapter clears the field first, so every slot in play counts one kill
-// before the text is read.
-void tellChapter(int text, const char* musicName, int stage) {
-    destroyAllShips();
-    readStory(game.storyTexts[text], musicName);
-    game.storyStage = stage;
+constexpr int ENDLESS_STAGE = 7;
+
+// One chapter of the story: read when the kill count is exactly `kills` and
+// the story stands at `stage`; afterwards the story stands at `nextStage` and
+// the field changes as given.
+struct Chapter {
+    int kills;           // the kill count that opens it; -1: the intro, read at the
+                         // first frame while no ship has landed
+    int stage;           // storyStage it follows
+    int text;            // its entry in storyTexts
+    const char* music;   // the reader's music
+    int nextStage;       // storyStage afterwards
+    int shipCount;       // ship slots in play afterwards; 0: unchanged
+    int maxType;         // highest ship type afterwards; 0: unchanged
+};
+
+// Walked in order: each test sees what the chapters before it left.
+constexpr Chapter CHAPTERS[] = {
+    {-1, 0, 1, "s5", 1, 0, 0},
+    {25, 1, 2, "S5", 2, 0, ship_type::HEAVY},
+    {50, 2, 3, "S6", 3, 2, ship_type::DRIFTER},
+    {80, 3, 4, "S6", 4, 5, ship_type::CLOAKER},
+    {130, 4, 5, "S6", 5, 5, ship_type::GUNNER},
+    {180, 5, 6, "S3", ENDLESS_STAGE, 0, 0},  // the joke: the endless phase begins
+};
+
+bool opens(const Chapter& c) {
+    if (game.storyStage != c.stage) return false;
+    return c.kills < 0 ? game.shipsLanded == 0 : game.shipsKilled == c.kills;
 }
 
 // The endless phase gets its own music, played at the rate musicFrequency
@@ -41,39 +64,27 @@ void die(int text, const char* musicName) {
     game.gameOver = 1;
 }
 
-}  // namespace
-
-// Each test sees what the tests before it left; the kill thresholds are
-// met only by an exact count.
-void advanceProgression() {
-    if (game.shipsLanded == 0 && game.storyStage == 0) tellChapter(1, "s5", 1);
-    if (game.shipsKilled == 25 && game.storyStage == 1) {
-        tellChapter(2, "S5", 2);
-        game.maxShipType = 2;
-    }
-    if (game.shipsKilled == 50 && game.storyStage == 2) {
-        tellChapter(3, "S6", 3);
-        game.shipCount = 2;
-        game.maxShipType = 3;
-    }
-    if (game.shipsKilled == 80 && game.storyStage == 3) {
-        tellChapter(4, "S6", 4);
-        game.shipCount = 5;
-        game.maxShipType = 4;
-    }
-    if (game.shipsKilled == 130 && game.storyStage == 4) {
-        tellChapter(5, "S6", 5);
-        game.shipCount = 5;
-        game.maxShipType = 5;
-    }
-    if (game.shipsKilled == 180 && game.storyStage == 5) {
-        destroyAllShips();
-        readStory(game.storyTexts[6], "S3");
+// A chapter clears the field first, so every slot in play counts one kill
+// before the text is read.
+void tellChapter(const Chapter& c) {
+    destroyAllShips();
+    readStory(game.storyTexts[c.text], c.music);
+    game.storyStage = c.nextStage;
+    if (c.shipCount != 0) game.shipCount = c.shipCount;
+    if (c.maxType != 0) game.maxShipType = c.maxType;
+    if (c.nextStage == ENDLESS_STAGE) {
         game.speedUpMark = game.shipsKilled;
-        game.storyStage = 7;
         switchToEndlessMusic();
     }
-    if (game.storyStage == 7 && game.shipsKilled == game.speedUpMark + 5) speedUp();
+}
+
+}  // namespace
+
+// The thresholds are met only by an exact count.
+void advanceProgression() {
+    for (const Chapter& c : CHAPTERS)
+        if (opens(c)) tellChapter(c);
+    if (game.storyStage == ENDLESS_STAGE && game.shipsKilled == game.speedUpMark + 5) speedUp();
     // One death is told: when both hold, the overrun comes first and ends it.
     if (game.shipsLanded > 20) {
         die(7, "S4");

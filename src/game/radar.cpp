@@ -1,6 +1,7 @@
 // The radar: while it is on, every fifth frame one beep if a visible ship is
 // in reach. The beep is not placed; it says "in reach", not where.
 #include "game/game.h"
+#include "game/ship_kinds.h"
 #include "runtime/sound.h"
 
 namespace {
@@ -8,7 +9,7 @@ namespace {
 // Types 4 and 5 hide from the radar while cloaked (a type 5 only when it
 // inherited the flag from a cloaked type 4 in its slot).
 bool visibleToRadar(const Ship& ship) {
-    if (ship.type == 4 || ship.type == 5) return ship.cloaked == 0;
+    if (ship.type == ship_type::CLOAKER || ship.type == ship_type::GUNNER) return ship.cloaked == 0;
     return true;
 }
 

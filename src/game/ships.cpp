@@ -2,8 +2,9 @@
 // type, and flies it until the laser destroys it or it lands.
 #include "game/asset_paths.h"
 #include "game/game.h"
+#include "game/ship_kinds.h"
 #include "runtime/sound.h"
-#include "runtime/window.h"
+#include "runtime/random.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ struct TypeTraits {
     float landBelow;   // the ship lands when y goes below this
 };
 // Indexed by type 1..5.
-constexpr TypeTraits TYPES[6] = {
+constexpr TypeTraits TYPES[ship_type::COUNT + 1] = {
     {0.0f, 0.0f, 0.0f}, {0.01f, 1.0f, 0.0f}, {0.02f, 5.0f, 0.0f},
     {0.02f, 5.0f, 1.0f}, {0.01f, 1.0f, 0.0f}, {0.01f, 1.0f, 0.0f},
 };
@@ -42,8 +43,8 @@ void flyCloaker(Ship& ship) {
         if (ship.reachFrames > 20) {
             ship.x = static_cast<float>(random_int(19) + 1);
             ship.reachFrames = 0;
-            sound_stop(ship.sounds[1]);
-            sound_play(ship.sounds[5]);
+            sound_stop(ship.sounds[ship_sound::LOOP]);
+            sound_play(ship.sounds[ship_sound::CLOAK]);
             ship.cloakFrames = 0;
             ship.cloaked = 1;
         }
@@ -52,8 +53,8 @@ void flyCloaker(Ship& ship) {
         ship.cloakFrames += 1;
         if (ship.cloakFrames > 200 && ship.active == 1) {
             ship.cloaked = 0;
-            sound_play(ship.sounds[1], SOUND_LOOP);
-            sound_play(ship.sounds[6]);
+            sound_play(ship.sounds[ship_sound::LOOP], SOUND_LOOP);
+            sound_play(ship.sounds[ship_sound::UNCLOAK]);
         }
     }
 }
@@ -67,7 +68,7 @@ void flyGunner(Ship& ship) {
         ship.reachFrames += 1;
         if (ship.reachFrames > 40) {
             ship.reachFrames = 0;
-            sound_play(ship.sounds[7]);
+            sound_play(ship.sounds[ship_sound::LASER]);
             ship.firing = 1;
             ship.fireFrames = 0;
         }
@@ -78,7 +79,7 @@ void flyGunner(Ship& ship) {
     if (ship.firing == 1) {
         ship.fireFrames += 1;
         if (ship.fireFrames > 20 && reach) {
-            sound_play(ship.sounds[8]);
+            sound_play(ship.sounds[ship_sound::LASER_HIT]);
             game.player.health -= 10;
             ship.reachFrames = 0;
             ship.firing = 0;
@@ -88,9 +89,9 @@ void flyGunner(Ship& ship) {
 
 void fly(Ship& ship) {
     switch (ship.type) {
-    case 3: flyDrifter(ship); break;
-    case 4: flyCloaker(ship); break;
-    case 5: flyGunner(ship); break;
+    case ship_type::DRIFTER: flyDrifter(ship); break;
+    case ship_type::CLOAKER: flyCloaker(ship); break;
+    case ship_type::GUNNER: flyGunner(ship); break;
     default: fall(ship); break;
     }
 }
@@ -99,12 +100,12 @@ void fly(Ship& ship) {
 // they are freed when they have fallen silent, so a landing or explosion
 // still playing is not cut short.
 void releaseSlotSounds(Ship& ship) {
-    for (int s = 1; s <= 8; ++s)
+    for (int s = 1; s <= ship_sound::COUNT; ++s)
         if (ship.sounds[s] != 0) sound_release_when_finished(ship.sounds[s]);
 }
 
 void loadShipSounds(Ship& ship, int type) {
-    for (int s = 1; s <= 8; ++s)
+    for (int s = 1; s <= ship_sound::COUNT; ++s)
         if (asset::SHIP[type][s] != nullptr) ship.sounds[s] = sound_load(ANY_ID, asset::SHIP[type][s]);
 }
 
@@ -129,8 +130,8 @@ void spawnShip(Ship& ship) {
     ship.y = 10.0f;
     ship.speed = TYPES[type].speed;
     ship.health = TYPES[type].health;
-    if (type == 3) ship.driftX = 1.0f;
-    if (type == 4) ship.cloaked = 0;
+    if (type == ship_type::DRIFTER) ship.driftX = 1.0f;
+    if (type == ship_type::CLOAKER) ship.cloaked = 0;
     ship.type = type;
     ship.respawnFrames = 0;
     ship.active = 1;
@@ -139,15 +140,17 @@ void spawnShip(Ship& ship) {
     loadShipSounds(ship, type);
 
     const int hz = PITCHES[random_int(5) + 1];
-    for (int s = 1; s <= 6; ++s) sound_set_frequency(ship.sounds[s], hz);
-    sound_play(ship.sounds[1], SOUND_LOOP);
+    // Its engine and the sounds heard from its place share the engine's
+    // pitch; the gunner's shot and its hit keep their own.
+    for (int s = ship_sound::LOOP; s <= ship_sound::UNCLOAK; ++s) sound_set_frequency(ship.sounds[s], hz);
+    sound_play(ship.sounds[ship_sound::LOOP], SOUND_LOOP);
 }
 
 // respawnDelay is kept: the slot's next ship comes once it has waited longer
 // than the delay last drawn for it.
 void landShip(Ship& ship) {
-    sound_play(ship.sounds[2]);
-    sound_stop(ship.sounds[1]);
+    sound_play(ship.sounds[ship_sound::LAND]);
+    sound_stop(ship.sounds[ship_sound::LOOP]);
     game.shipsLanded += 1;
     ship.active = 0;
 }

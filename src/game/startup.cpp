@@ -7,6 +7,7 @@
 #include "runtime/sound.h"
 #include "runtime/speech.h"
 #include "runtime/textfile.h"
+#include "runtime/network.h"
 #include "runtime/window.h"
 
 int skyrendMain() {

@@ -1,12 +1,15 @@
 // The one game state: every variable the game's parts share, zero when the
 // program starts. startGame resets the per-game part; what lasts between games
-// (player.x, musicVolume, the story texts, the last game's counts for the
-// summary) stays.
+// (player.x, the story texts, the last game's counts for the summary) stays.
+// musicVolume is set afresh on entering the main menu (10) and by startGame
+// (20); in between, the volume keys move it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "game/ship_kinds.h"
 
 constexpr int MAX_SLOTS = 1000;   // tables hold entries 0..1000; entry 0 is never used
 
@@ -24,20 +27,21 @@ struct Player {
 struct Ship {
     float x;                 // position on the player's axis
     float y;                 // height above the ground; 10.0 at spawn
-    int32_t reachFrames;     // frames the player has been in reach (types 4 and 5)
-    int32_t firing;          // 0/1: a shot of this ship is on its way (type 5)
-    int32_t fireFrames;      // frames since the ship fired (type 5)
-    int32_t cloaked;         // 0/1: the ship is cloaked (type 4)
-    int32_t cloakFrames;     // frames since the ship cloaked (type 4)
-    float driftX;            // sideways movement per frame (type 3), + is to the right
+    int32_t reachFrames;     // frames the player has been in reach (cloakers, gunners)
+    int32_t firing;          // 0/1: a shot of this ship is on its way (gunners)
+    int32_t fireFrames;      // frames since the ship fired (gunners)
+    int32_t cloaked;         // 0/1: the ship is cloaked (cloakers)
+    int32_t cloakFrames;     // frames since the ship cloaked (cloakers)
+    float driftX;            // sideways movement per frame (drifters), + is to the right
     float speed;             // fall per frame: 0.01 or 0.02
     float health;            // hit points: 1.0 or 5.0 at spawn
     int32_t respawnFrames;   // frames the slot has waited while inactive
     int32_t respawnDelay;    // the slot spawns once respawnFrames is greater than this
-    int32_t type;            // ship type 1..5
+    int32_t type;            // ship type 1..5 (ship_type:: in ship_kinds.h)
     int32_t active;          // 0/1: 1 while the ship flies
-    int32_t sounds[9];       // sound handles by slot 1..8: loop, land, destroy, hit,
-                             // cloak, uncloak, laser, laser hit (entry 0 unused)
+    int32_t sounds[ship_sound::COUNT + 1];  // sound handles by slot 1..8 (ship_sound:: in
+                             // ship_kinds.h): loop, land, destroy, hit, cloak, uncloak,
+                             // laser, laser hit (entry 0 unused)
 };
 
 struct GameState {
@@ -78,6 +82,7 @@ struct GameState {
     int32_t menuClickSound;              // sound handle: the click of each move
     int32_t menuOpenSound;               // sound handle: played when the menu opens
     std::vector<std::string> menuItems;  // items 1..menuItemCount (entry 0 unused)
+    int32_t builtInMenuTold;             // 0/1: stderr has said once why the built-in menu speaks
 
     // ---- story reader ----
     int32_t storyPosition;               // 1-based number of the chunk last spoken

@@ -6,19 +6,13 @@
 #include "runtime/keyboard.h"
 #include "runtime/sound.h"
 #include "runtime/speech.h"
-#include "runtime/textfile.h"
+#include "runtime/text_ops.h"
 #include "runtime/window.h"
 
 namespace {
 
-void openStory(const std::string& musicName) {
-    game.storyOpenSound = sound_load(ANY_ID, asset::STORY_OPEN);
-    sound_play(game.storyOpenSound);
-    game.storyContinueSound = sound_load(ANY_ID, asset::STORY_CONTINUE);
-    game.storyCloseSound = sound_load(ANY_ID, asset::STORY_CLOSE);
-    sound_stop(game.gameMusic);
-    loadScreenMusic(musicName);
-}
+const ScreenCues STORY_CUES = {{asset::STORY_OPEN, asset::STORY_CONTINUE, asset::STORY_CLOSE},
+                               {&game.storyOpenSound, &game.storyContinueSound, &game.storyCloseSound}};
 
 // A chunk runs up to and including a period; what follows the last period is
 // dropped. The table holds 1000 chunks: a text with more periods keeps its
@@ -62,9 +56,7 @@ void storyPass() {
 void closeStory() {
     sound_play(game.storyCloseSound);
     delay_ms(500);
-    sound_free(game.storyOpenSound);
-    sound_free(game.storyContinueSound);
-    sound_free(game.storyCloseSound);
+    freeScreenCues(STORY_CUES);
     sound_stop(game.screenMusic);
     sound_play(game.gameMusic, SOUND_LOOP);
 }
@@ -72,7 +64,7 @@ void closeStory() {
 }  // namespace
 
 void readStory(const std::string& text, const std::string& musicName) {
-    openStory(musicName);
+    openScreen(STORY_CUES, musicName);
     splitStory(text);  // works on a copy: the caller's text can be read again
     speech_speak(game.storyChunks[1]);  // the empty text when nothing was split
     game.storyPosition = 1;

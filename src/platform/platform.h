@@ -39,15 +39,31 @@ int audio_open(int rate, int frames, AudioCallback callback, void* user);
 int audio_buffer_frames();     // the buffer size the device really uses (0 when closed)
 void audio_close();
 
-// ---- host ----------------------------------------------------------------
-// The running program's file (absolute), or "" when the system cannot say:
-// the data may lie beside it.
-std::string executable_path();
+// ---- files -----------------------------------------------------------------
+std::string executable_dir();  // the folder of the running program ("" when unknown)
 
 // ---- network ---------------------------------------------------------------
 int network_available();       // 1: the socket layer is there (headless --offline: 0)
 
 // ---- speech engine ---------------------------------------------------------
+// Where an engine that synthesises inside the process hands its 16-bit PCM.
+// The layer above supplies it (a stream voice of its mixer), so an engine
+// never sees the sound service. Every call may come from any thread.
+class PcmSink {
+public:
+    virtual ~PcmSink() = default;
+    virtual bool open(int rate, int channels) = 0;  // once, before the first write
+    // Frames taken (fewer when full: try again soon); below 0 the sink is gone.
+    virtual int write(const int16_t* samples, int frames) = 0;
+    virtual int pending() = 0;   // frames taken but not yet played
+    virtual void flush() = 0;    // drop everything not yet played
+    virtual void close() = 0;
+    // An engine whose audio does not pass through the sink (a speech daemon
+    // playing it itself) says when its speech begins and ends, so the layer
+    // above can treat it as speech all the same (e.g. duck the game under it).
+    virtual void sounding(bool on) { (void)on; }
+};
+
 // An engine speaks UTF-8 plain text asynchronously, queued; stop silences the
 // current text and drops the queue at once. Neither call may block the game.
 class SpeechEngine {
@@ -57,19 +73,8 @@ public:
     virtual int stop() = 0;
     virtual const char* name() const = 0;
 };
-// Where an in-process engine writes its PCM: supplied by the runtime (a
-// stream voice of the mixer). Any thread may call it.
-class PcmSink {
-public:
-    virtual ~PcmSink() = default;
-    virtual bool open(int rate, int channels) = 0;
-    virtual int write(const int16_t* samples, int frames) = 0;  // frames taken; <0: the sink is gone
-    virtual int pending() = 0;                                   // frames queued, not yet played
-    virtual void flush() = 0;                                    // drop what is queued
-    virtual void close() = 0;
-};
-// The best engine this platform has, or nullptr when none can speak.
-std::unique_ptr<SpeechEngine> speech_engine_open();
+// The best engine this platform has, or nullptr when none can speak. An
+// engine that synthesises in the process writes into `sink`, which outlives it.
 std::unique_ptr<SpeechEngine> speech_engine_open(PcmSink& sink);
 // Why the last speech_engine_open() found none, in a few plain words.
 std::string speech_engine_failure();

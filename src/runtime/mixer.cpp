@@ -12,10 +12,6 @@ namespace {
 constexpr int CHUNK = 256;
 }  // namespace
 
-uint64_t mixer_step(int rate) {
-    return (static_cast<uint64_t>(rate) << 32) / static_cast<uint64_t>(Mixer::RATE);
-}
-
 Mixer::Mixer() : scratch(2 * CHUNK + 8) {
     queued.reserve(1024);
     applying.reserve(1024);

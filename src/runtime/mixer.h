@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "runtime/mixer_rate.h"
 #include "runtime/mixer_samples.h"
 
 class MixerStream;
@@ -43,7 +44,7 @@ struct Voice {
 
 class Mixer {
 public:
-    static constexpr int RATE = 48000;
+    static constexpr int RATE = MIXER_RATE;
     // Gain changes glide across one mix block of this many frames.
     static constexpr int RAMP_FRAMES = 256;
     static constexpr int MAX_STREAMS = 4;
@@ -109,6 +110,3 @@ private:
     std::unique_ptr<MixerStream> streams[MAX_STREAMS];
     std::vector<float> scratch;           // resampled source of one voice, one chunk
 };
-
-// 32.32 step for playing a `rate` Hz source at the mixer's rate.
-uint64_t mixer_step(int rate);

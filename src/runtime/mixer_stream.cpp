@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/mixer.h"
+#include "runtime/mixer_rate.h"
 
 namespace {
 constexpr int64_t MASK = MixerStream::CAPACITY - 1;

@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace fs = std::filesystem;
 
 #ifndef SKYREND_DATADIR
@@ -143,15 +145,15 @@ std::string workingDirectory() {
 std::string chooseRoot() {
     std::string cwd = workingDirectory();
     if (holdsGameData(cwd)) return cwd;
-    fs::path exe = plat::executable_path();
-    if (!exe.empty()) {
-        // An unpacked zip: the data in the program's own folder.
-        std::string own = exe.parent_path().string();
-        if (holdsGameData(own)) return own;
-        std::string beside = (exe.parent_path() / "data").string();
+    std::string exeDir = plat::executable_dir();
+    if (!exeDir.empty()) {
+        // An unpacked zip (Windows): the data in the program's own folder.
+        if (holdsGameData(exeDir)) return exeDir;
+        fs::path exe(exeDir);
+        std::string beside = (exe / "data").string();
         if (holdsGameData(beside)) return beside;
         // An installed tree moved as a whole (another prefix, DESTDIR).
-        std::string relocated = (exe.parent_path().parent_path() / "share" / "skyrend").string();
+        std::string relocated = (exe.parent_path() / "share" / "skyrend").string();
         if (holdsGameData(relocated)) return relocated;
     }
     if (holdsGameData(SKYREND_DATADIR)) return SKYREND_DATADIR;
@@ -194,6 +196,15 @@ std::string resolve_path(const std::string& gamePath) {
     std::string real = resolveUncached(gamePath, rootLocked());
     if (!real.empty()) resolved.emplace(gamePath, real);
     return real;
+}
+
+std::string resolve_path_unchecked(const std::string& gamePath) {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        auto hit = resolved.find(gamePath);
+        if (hit != resolved.end()) return hit->second;
+    }
+    return resolve_path(gamePath);
 }
 
 void forget_resolved_paths() {

@@ -48,6 +48,7 @@ struct HandleSlot {
 };
 
 std::atomic<int> device{NotTried};
+bool toldNoDevice = false;  // the one stderr line about a missing device is written
 std::vector<HandleSlot> handles;
 std::deque<uint32_t> freeSlots;
 std::vector<Sound*> numbered;
@@ -187,11 +188,10 @@ int sound_init() {
     while (spareSounds.size() < READY_SOUNDS) spareSounds.push_back(new Sound);
     mixer().reserve_voices(READY_SOUNDS);
     if (!plat::audio_open(Mixer::RATE, DEVICE_FRAMES, audio_callback, &mixer())) {
-        static bool told = false;
-        if (!told)
+        if (!toldNoDevice)
             std::fprintf(stderr, "skyrend: no audio device could be opened: the game runs silent "
                                  "(speech through speech-dispatcher may still be heard)\n");
-        told = true;
+        toldNoDevice = true;
         device.store(Failed);
         return 0;
     }
@@ -301,6 +301,7 @@ void sound_shutdown() {
     mixer().clear();
     sample_cache_clear();
     device.store(NotTried);
+    toldNoDevice = false;
 }
 
 // ---- inspection ----------------------------------------------------------------

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-constexpr int ANY_ID = -1;     // ask sound_load / file_open_read for a new handle
+#include "runtime/handles.h"
+
 constexpr int SOUND_LOOP = 1;  // sound_play flag: loop until stopped
 
 int sound_init();
@@ -18,12 +19,12 @@ int sound_set_pan(int handle, int pan);
 int sound_set_frequency(int handle, int hz);
 int sound_free(int handle);
 
-// Beyond the game's list.
 // Free the sound once its playback has ended (at once if it is not playing);
 // it is never cut short. The handle is dead for the caller from now on.
 int sound_release_when_finished(int handle);
 // A stream voice at full level in the centre, fed with 16-bit PCM by another
-// service (speech). write and flush may be called from any thread.
+// service (speech: runtime/speech_sink.h). Every stream call may come from
+// any thread.
 int sound_stream_open(int rate, int channels);
 int sound_stream_write(int stream, const int16_t* samples, int frames);
 int sound_stream_flush(int stream);          // drop everything not yet played

@@ -21,10 +21,8 @@ struct Entry {
     uint64_t lastUse = 0;
 };
 
-std::unordered_map<std::string, Entry> cache;     // by resolved path
-// Game path -> its entry's key, so a repeated load costs one lookup and no
-// file system call (the ships load the same few files again and again).
-std::unordered_map<std::string, std::string> byGamePath;
+// By resolved path: the resolver's cache turns a game path into it.
+std::unordered_map<std::string, Entry> cache;
 uint64_t useClock = 0;
 
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -70,7 +68,6 @@ void trim() {
             if (idle(it->second) && (oldest == cache.end() || it->second.lastUse < oldest->second.lastUse))
                 oldest = it;
         idleBytes -= entry_bytes(oldest->second);
-        std::erase_if(byGamePath, [&](const auto& kv) { return kv.second == oldest->first; });
         cache.erase(oldest);
     }
 }
@@ -78,16 +75,16 @@ void trim() {
 }  // namespace
 
 std::shared_ptr<const Samples> sample_cache_get(const std::string& gamePath) {
-    auto known = byGamePath.find(gamePath);
-    if (known != byGamePath.end()) {
-        Entry& e = cache.at(known->second);
-        e.lastUse = ++useClock;
-        return e.samples;
-    }
-    std::string path = resolve_path(gamePath);
+    std::string path = resolve_path_unchecked(gamePath);
     if (path.empty()) return nullptr;
-    byGamePath.emplace(gamePath, path);
     auto it = cache.find(path);
+    // Not read yet, and the file remembered is gone: look for it again.
+    std::error_code ec;
+    if (it == cache.end() && !std::filesystem::exists(path, ec)) {
+        path = resolve_path(gamePath);
+        if (path.empty()) return nullptr;
+        it = cache.find(path);
+    }
     if (it == cache.end()) {
         auto samples = decode_file(path);
         trim();
@@ -97,10 +94,7 @@ std::shared_ptr<const Samples> sample_cache_get(const std::string& gamePath) {
     return it->second.samples;
 }
 
-void sample_cache_clear() {
-    cache.clear();
-    byGamePath.clear();
-}
+void sample_cache_clear() { cache.clear(); }
 
 size_t sample_cache_entries() { return cache.size(); }
 

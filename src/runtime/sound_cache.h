@@ -1,6 +1,8 @@
 // Sample data shared by every sound loaded from the same file: keyed by the
 // resolved path, read and decoded once. A file replaced on disk during a run
-// keeps the bytes first read.
+// keeps the bytes first read, and so does one that vanished. The only cache
+// of paths is the resolver's; a file not yet read whose remembered path is
+// gone is looked for again.
 #pragma once
 
 #include <cstddef>

@@ -7,14 +7,17 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "runtime/speech_sink.h"
 #include "runtime/text_encoding.h"
 
 namespace {
 
+// Declared before the engine, so the engine (which writes into it) goes first.
+SoundStreamSink sink;
 std::unique_ptr<plat::SpeechEngine> engine;
 
-// Engine events (started, ended, word reached). The game passes none, and the
-// engines here report none; they are kept because the service promises to.
+// Engine events (started, ended, word reached): kept for a caller that
+// passes them; no engine here reports them yet.
 SpeechCallback onStarted = nullptr;
 SpeechCallback onEnded = nullptr;
 SpeechCallback onWord = nullptr;
@@ -35,7 +38,7 @@ int speech_init(SpeechCallback started, SpeechCallback ended, SpeechCallback wor
     onEnded = ended;
     onWord = word;
     engine.reset();  // the old engine lets go of its library before the new one opens
-    auto opened = plat::speech_engine_open();
+    auto opened = plat::speech_engine_open(sink);
     return speech_init_with(std::move(opened), plat::speech_engine_failure());
 }
 
@@ -56,3 +59,5 @@ int speech_stop() {
 void speech_shutdown() {
     engine.reset();
 }
+
+plat::PcmSink& speech_pcm_sink() { return sink; }

@@ -1,4 +1,4 @@
-// Window, event pump, timing, random numbers and the network probe.
+// Window, event pump and timing.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +8,6 @@ int screen_open(int width, int height, int depth, const char* title);
 int window_event(int timeout_ms);
 void delay_ms(int ms);
 uint32_t elapsed_ms();
-int32_t random_int(int32_t max);  // 0..max inclusive; -1 gives the raw 32-bit step
-void random_seed(uint32_t seed);
-int network_init();
 
-// End of the run, in the order shutDown calls them.
-void network_shutdown();
+// End of the run.
 void screen_close();

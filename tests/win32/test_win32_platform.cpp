@@ -49,10 +49,11 @@ TEST(Win32Keys, ScanCodesKeepLookAlikeKeysApart) {
         EXPECT_EQ(win32::scan_code(c.vk, key_lparam(c.scan, c.extended)), c.code) << c.key;
 }
 
-TEST(Win32Host, ExecutablePathNamesThisProgram) {
-    std::string exe = plat::executable_path();
-    ASSERT_GT(exe.size(), 4u);
-    EXPECT_NE(exe.find("test_win32_platform.exe"), std::string::npos) << exe;
+TEST(Win32Host, ExecutableDirHoldsThisProgram) {
+    std::string dir = plat::executable_dir();
+    ASSERT_GT(dir.size(), 2u);
+    EXPECT_NE(dir.back(), '\\') << dir;
+    std::string exe = dir + "\\test_win32_platform.exe";
     EXPECT_NE(GetFileAttributesA(exe.c_str()), INVALID_FILE_ATTRIBUTES) << exe;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "game/game.h"
+#include "game/ship_kinds.h"
 
 namespace aim {
 namespace {
@@ -22,10 +23,10 @@ int target = 0;   // the slot being gone for, 0 for none
 const Ship& ship(int i) { return game.ships[i]; }
 bool flying(int i) { return ship(i).active == 1; }
 
-float landingHeight(const Ship& s) { return s.type == 3 ? 1.0f : 0.0f; }
+float landingHeight(const Ship& s) { return s.type == ship_type::DRIFTER ? 1.0f : 0.0f; }
 float framesLeft(const Ship& s) { return (s.y - landingHeight(s)) / s.speed; }
 // A drifting ship first sweeps right to 20 at a unit a frame: meet it there.
-float aimX(const Ship& s) { return (s.type == 3 && s.driftX > 0.5f) ? 20.0f : s.x; }
+float aimX(const Ship& s) { return (s.type == ship_type::DRIFTER && s.driftX > 0.5f) ? 20.0f : s.x; }
 
 // The smallest level whose shot destroys a ship of this health.
 int levelToDestroy(float health) {
@@ -123,7 +124,7 @@ void pickTarget(float px, int level) {
 const Ship* shooterOver(float px) {
     for (int i = 1; i <= game.shipCount; ++i) {
         const Ship& s = ship(i);
-        if (flying(i) && s.type == 5 && inReach(px, s.x) &&
+        if (flying(i) && s.type == ship_type::GUNNER && inReach(px, s.x) &&
             (s.firing == 1 || s.reachFrames >= SHOOTER_PATIENCE))
             return &s;
     }

@@ -13,7 +13,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "runtime/paths.h"
-#include "runtime/window.h"
+#include "runtime/random.h"
 #include "sim.h"
 
 namespace {

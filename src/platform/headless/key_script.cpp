@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "platform/headless/headless.h"
-#include "runtime/keyboard.h"
+#include "platform/keys.h"
 
 namespace {
 

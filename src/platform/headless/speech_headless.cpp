@@ -11,6 +11,7 @@ namespace {
 
 class HeadlessSpeech final : public plat::SpeechEngine {
 public:
+    explicit HeadlessSpeech(plat::PcmSink& sink) : sink_(sink) {}
     int speak(const std::string& utf8) override {
         if (voice_wanted()) voice_->speak(utf8);
         return 1;
@@ -27,10 +28,11 @@ private:
     bool voice_wanted() {
         if (!voice_ && !tried_ && headless::wav_requested()) {
             tried_ = true;
-            voice_ = speech::make_espeak_engine(nullptr, speech::Handover::UntilSynthesised);
+            voice_ = speech::make_espeak_engine(sink_, nullptr, speech::Handover::UntilSynthesised);
         }
         return voice_ != nullptr;
     }
+    plat::PcmSink& sink_;
     std::unique_ptr<plat::SpeechEngine> voice_;
     bool tried_ = false;
 };
@@ -39,7 +41,9 @@ private:
 
 namespace plat {
 
-std::unique_ptr<SpeechEngine> speech_engine_open() { return std::make_unique<HeadlessSpeech>(); }
+std::unique_ptr<SpeechEngine> speech_engine_open(PcmSink& sink) {
+    return std::make_unique<HeadlessSpeech>(sink);
+}
 
 std::string speech_engine_failure() { return ""; }
 

@@ -10,17 +10,20 @@ namespace {
 
 constexpr Uint32 FOCUS_PATIENCE_MS = 5000;
 
+// Reset when the keyboard is opened.
+bool everFocused = false;
+bool toldNoFocus = false;
+Uint32 waitingSince = 0;
+
 // A window that never gets the keyboard focus leaves the player hearing a
 // game that no key reaches: say so once, after a few seconds of waiting.
 void watch_focus(bool focused) {
-    static bool everFocused = false, told = false;
-    static Uint32 waitingSince = 0;
     if (focused) everFocused = true;
-    if (everFocused || told || !sdl::window_is_open()) return;
+    if (everFocused || toldNoFocus || !sdl::window_is_open()) return;
     Uint32 now = SDL_GetTicks();
     if (waitingSince == 0) waitingSince = now ? now : 1;
     if (now - waitingSince < FOCUS_PATIENCE_MS) return;
-    told = true;
+    toldNoFocus = true;
     std::fprintf(stderr, "skyrend: the game window has not had the keyboard focus for %u seconds: "
                          "no keys reach the game until it has (click it or switch to it)\n",
                  static_cast<unsigned>(FOCUS_PATIENCE_MS / 1000));
@@ -30,7 +33,11 @@ void watch_focus(bool focused) {
 
 namespace plat {
 
-int keyboard_open() { return 1; }
+int keyboard_open() {
+    everFocused = toldNoFocus = false;
+    waitingSince = 0;
+    return 1;
+}
 void keyboard_close() {}
 
 int keyboard_snapshot(uint8_t keys[256]) {

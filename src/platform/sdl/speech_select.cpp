@@ -9,10 +9,10 @@ std::string failure;
 
 namespace plat {
 
-std::unique_ptr<SpeechEngine> speech_engine_open() {
+std::unique_ptr<SpeechEngine> speech_engine_open(PcmSink& sink) {
     std::string speechd, espeak;
-    if (auto engine = speech::make_speechd_engine(&speechd)) return engine;
-    if (auto engine = speech::make_espeak_engine(&espeak)) return engine;
+    if (auto engine = speech::make_speechd_engine(sink, &speechd)) return engine;
+    if (auto engine = speech::make_espeak_engine(sink, &espeak)) return engine;
     failure = speechd + ", and " + espeak;
     return nullptr;
 }

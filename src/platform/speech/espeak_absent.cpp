@@ -5,7 +5,7 @@
 
 namespace speech {
 
-std::unique_ptr<plat::SpeechEngine> make_espeak_engine(std::string* why, Handover) {
+std::unique_ptr<plat::SpeechEngine> make_espeak_engine(plat::PcmSink&, std::string* why, Handover) {
     if (why) *why = "espeak-ng is not built into this program";
     return nullptr;
 }

@@ -1,7 +1,7 @@
 // The embedded voice: espeak-ng synthesises on one worker thread (the library
 // keeps global state, so no other thread ever calls it) and its 16-bit mono
-// PCM goes into a stream voice of the sound service, which the mixer plays at
-// full level in the centre.
+// PCM goes into the PCM sink it was given (in the game, a stream voice that
+// the mixer plays at full level in the centre).
 //
 // Stopping: espeak_Cancel from another thread does not stop a synchronous
 // synthesis, so a stop bumps a generation number instead. The synthesis
@@ -19,7 +19,6 @@
 #include <espeak-ng/speak_lib.h>
 
 #include "platform/speech/speech_engines.h"
-#include "runtime/sound.h"
 
 namespace {
 
@@ -37,7 +36,7 @@ int on_synth(short* wav, int samples, espeak_EVENT* events);
 
 class EspeakEngine final : public plat::SpeechEngine {
 public:
-    explicit EspeakEngine(speech::Handover handover) : handover_(handover) {}
+    EspeakEngine(plat::PcmSink& sink, speech::Handover handover) : sink_(sink), handover_(handover) {}
     ~EspeakEngine() override;
     bool start(std::string& why);
     int speak(const std::string& utf8) override;
@@ -56,6 +55,7 @@ private:
     void synthesise(const Text& text);
     bool open_stream();
 
+    plat::PcmSink& sink_;
     const speech::Handover handover_;
     std::thread worker_;
     std::mutex lock_;
@@ -71,7 +71,7 @@ private:
     bool blocked_ = false;     // the stream is full: the worker waits for room
     bool quit_ = false;
     std::string why_;
-    int stream_ = 0;           // game thread opens it; worker uses it under lock_
+    bool sinkOpen_ = false;    // game thread opens the sink; worker writes under lock_
 };
 
 int on_synth(short* wav, int samples, espeak_EVENT*) {
@@ -96,7 +96,7 @@ EspeakEngine::~EspeakEngine() {
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
-    if (stream_) sound_stream_close(stream_);
+    if (sinkOpen_) sink_.close();
     libraryInUse.store(false, std::memory_order_release);
 }
 
@@ -162,13 +162,13 @@ bool EspeakEngine::deliver(const short* wav, int samples) {
     std::unique_lock<std::mutex> hold(lock_);
     int done = 0;
     while (done < samples) {
-        if (current_ != generation_ || quit_ || !stream_) return false;
-        int wrote = sound_stream_write(stream_, wav + done, samples - done);
+        if (current_ != generation_ || quit_ || !sinkOpen_) return false;
+        int wrote = sink_.write(wav + done, samples - done);
         if (wrote < 0) return false;
         done += wrote;
         if (done == samples) break;
         // Nothing taken and nothing waiting to play: the stream is dead.
-        if (wrote == 0 && sound_stream_pending(stream_) == 0) return false;
+        if (wrote == 0 && sink_.pending() == 0) return false;
         blocked_ = true;
         progress_.notify_all();
         wake_.wait_for(hold, FULL_RETRY);
@@ -177,14 +177,14 @@ bool EspeakEngine::deliver(const short* wav, int samples) {
     return true;
 }
 
-// The sound service may start after the speech service, so the stream is
+// The sound service may start after the speech service, so the sink is
 // opened with the first text.
 bool EspeakEngine::open_stream() {
-    if (stream_) return true;
-    int stream = sound_stream_open(libraryRate, 1);
+    if (sinkOpen_) return true;
+    bool opened = sink_.open(libraryRate, 1);
     std::lock_guard<std::mutex> hold(lock_);
-    stream_ = stream;
-    return stream_ != 0;
+    sinkOpen_ = opened;
+    return sinkOpen_;
 }
 
 int EspeakEngine::speak(const std::string& utf8) {
@@ -203,7 +203,7 @@ int EspeakEngine::stop() {
     std::lock_guard<std::mutex> hold(lock_);
     ++generation_;
     queue_.clear();
-    if (stream_) sound_stream_flush(stream_);
+    if (sinkOpen_) sink_.flush();
     wake_.notify_all();  // a worker waiting for room gives up at once
     return 1;
 }
@@ -212,13 +212,14 @@ int EspeakEngine::stop() {
 
 namespace speech {
 
-std::unique_ptr<plat::SpeechEngine> make_espeak_engine(std::string* why, Handover handover) {
+std::unique_ptr<plat::SpeechEngine> make_espeak_engine(plat::PcmSink& sink, std::string* why,
+                                                       Handover handover) {
     std::string reason;
     if (libraryInUse.exchange(true, std::memory_order_acquire)) {
         if (why) *why = "espeak-ng is already in use";
         return nullptr;
     }
-    auto engine = std::make_unique<EspeakEngine>(handover);
+    auto engine = std::make_unique<EspeakEngine>(sink, handover);
     if (!engine->start(reason)) {
         if (why) *why = reason;
         return nullptr;  // its destructor joins the worker and frees the library

@@ -17,15 +17,17 @@ enum class Handover {
                      // stream is full): virtual time stays deterministic
 };
 
-// espeak-ng inside the process, its PCM played through a stream voice of the
-// sound service. Only one exists at a time (the library keeps global state).
-// Returns nullptr and sets `why` when it cannot start.
-std::unique_ptr<plat::SpeechEngine> make_espeak_engine(std::string* why = nullptr,
+// espeak-ng inside the process, its PCM written into `sink`. Only one exists
+// at a time (the library keeps global state). Returns nullptr and sets `why`
+// when it cannot start.
+std::unique_ptr<plat::SpeechEngine> make_espeak_engine(plat::PcmSink& sink, std::string* why = nullptr,
                                                        Handover handover = Handover::Async);
 
 // The desktop's speech-dispatcher, only when its daemon already runs (it is
 // never spawned) and offers at least one voice. Returns nullptr and sets
 // `why` otherwise.
-std::unique_ptr<plat::SpeechEngine> make_speechd_engine(std::string* why = nullptr);
+// Its speech is played by the daemon; it reports to `sink` only when speech
+// begins and ends.
+std::unique_ptr<plat::SpeechEngine> make_speechd_engine(plat::PcmSink& sink, std::string* why = nullptr);
 
 }  // namespace speech

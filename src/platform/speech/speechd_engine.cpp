@@ -160,7 +160,7 @@ int SpeechdEngine::stop() {
 
 namespace speech {
 
-std::unique_ptr<plat::SpeechEngine> make_speechd_engine(std::string* why) {
+std::unique_ptr<plat::SpeechEngine> make_speechd_engine(plat::PcmSink&, std::string* why) {
     std::string reason;
     auto engine = std::make_unique<SpeechdEngine>();
     if (!engine->start(reason)) {

@@ -1,4 +1,5 @@
-// The running program's file on Linux: the kernel's link to it.
+// What the operating system tells every platform on Linux, the headless one
+// included: where the running program lives.
 #include <filesystem>
 #include <system_error>
 
@@ -6,10 +7,10 @@
 
 namespace plat {
 
-std::string executable_path() {
+std::string executable_dir() {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.string();
+    return ec ? std::string() : exe.parent_path().string();
 }
 
 }  // namespace plat

@@ -1,0 +1,20 @@
+// Where an in-process speech engine's PCM reaches the mixer: a stream voice of
+// the sound service, at full level in the centre.
+#pragma once
+
+#include <atomic>
+
+#include "platform/platform.h"
+
+class SoundStreamSink final : public plat::PcmSink {
+public:
+    ~SoundStreamSink() override { close(); }
+    bool open(int rate, int channels) override;
+    int write(const int16_t* samples, int frames) override;
+    int pending() override;
+    void flush() override;
+    void close() override;
+
+private:
+    std::atomic<int> stream_{0};  // 0 while closed
+};
