@@ -168,7 +168,9 @@ PAREC_PID=$!
 PIDS+=("$PAREC_PID")
 
 # Plays from a folder without data: the data must be found beside the .exe.
-# Escape cuts both logos short; the menu's fifth item (four times Down) is Exit.
+# Space cuts both logos short; Down stops at the menu's last item, Exit. A
+# loaded machine may start the game late, so the keys are sent again until it
+# ends (Down and Return never leave the menu's last item for another one).
 play_to_exit() {
     local log=$1 rc wid
     (cd "$WORK/elsewhere" && exec env SKYREND_AUDIO_REPORT=1 wine "$GAME") >"$log" 2>&1 &
@@ -177,12 +179,16 @@ play_to_exit() {
     wid=$(window_of Skyrend) || { fail "skyrend.exe's window did not appear: $(head -c 600 "$log")"; return; }
     [ "${2:-}" = checks ] && { check_window "$wid" skyrend.exe; sleep 3; check_close_ignored "$GAME_PID" Skyrend; }
     xdotool windowactivate --sync "$wid" 2>/dev/null
-    sleep 1
-    press space; sleep 1; press space; sleep 3
-    for k in Down Down Down Down Return; do press "$k"; done
-    for ((rc = 0; rc < 300; rc++)); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
+    local attempt
+    for ((attempt = 0; attempt < 4; attempt++)); do
+        sleep 1
+        press space; sleep 1; press space; sleep 3
+        for k in Down Down Down Down Down Down Return; do press "$k"; done
+        for ((rc = 0; rc < 150; rc++)); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
+        kill -0 "$GAME_PID" 2>/dev/null || break
+    done
     if kill -0 "$GAME_PID" 2>/dev/null; then
-        fail "skyrend.exe did not end within 30 s of the menu's Exit: $(head -c 600 "$log")"
+        fail "skyrend.exe did not end after the menu's Exit, chosen 4 times: $(head -c 600 "$log")"
         kill "$GAME_PID"
         return
     fi
