@@ -3,6 +3,7 @@
 // waits for the device's event and hands the mixer pieces no larger than the
 // buffer it asked for. A device that goes away is looked for again every
 // second on the same thread; the game never waits for any of it.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +23,10 @@ void* callbackUser = nullptr;
 int askedRate = 0;
 int askedFrames = 0;
 std::thread worker;
-std::atomic<bool> quit{false};
+HANDLE quitEvent = nullptr;  // set by audio_close: the worker ends at once
 std::atomic<int> bufferFrames{0};
+
+bool quitting() { return WaitForSingleObject(quitEvent, 0) == WAIT_OBJECT_0; }
 
 // Fills what the device has room for; false when the device is gone.
 bool feed(win32::Output& out) {
@@ -31,21 +34,32 @@ bool feed(win32::Output& out) {
     float* data = nullptr;
     if (!out.room(room, data)) return false;
     for (UINT32 done = 0; done < room;) {
-        int n = static_cast<int>(room - done) < askedFrames ? static_cast<int>(room - done) : askedFrames;
+        int n = static_cast<int>(std::min<UINT32>(room - done, static_cast<UINT32>(askedFrames)));
         callback(callbackUser, data + done * 2, n);
         done += static_cast<UINT32>(n);
     }
     return out.release(room);
 }
 
-// Plays until told to quit or the device goes; true when it went.
+// Plays until told to quit (false) or until the device goes (true).
 bool play(win32::Output& out) {
-    while (!quit.load()) {
-        DWORD r = WaitForSingleObject(out.event(), EVENT_PATIENCE_MS);
-        if (quit.load()) return false;
-        if (r != WAIT_OBJECT_0 || !feed(out)) return true;
+    HANDLE events[] = {quitEvent, out.event()};
+    for (;;) {
+        DWORD r = WaitForMultipleObjects(2, events, FALSE, EVENT_PATIENCE_MS);
+        if (r == WAIT_OBJECT_0) return false;
+        if (r != WAIT_OBJECT_0 + 1 || !feed(out)) return true;
     }
-    return false;
+}
+
+// Once a second until the device is back or the output is closed.
+void wait_for_device(win32::Output& out) {
+    std::fprintf(stderr, "skyrend: the sound output went away; trying again every second\n");
+    while (WaitForSingleObject(quitEvent, RETRY_MS) == WAIT_TIMEOUT)
+        if (out.open(askedRate)) {
+            bufferFrames = static_cast<int>(out.buffer_frames());
+            std::fprintf(stderr, "skyrend: the sound output is back\n");
+            return;
+        }
 }
 
 void run(std::promise<bool> opened) {
@@ -56,22 +70,9 @@ void run(std::promise<bool> opened) {
         if (ok) bufferFrames = static_cast<int>(out.buffer_frames());
         if (ok && std::getenv("SKYREND_AUDIO_REPORT")) out.report(stderr);
         opened.set_value(ok);
-        if (!ok) {
-            CoUninitialize();
-            return;
-        }
-        bool lost = play(out);
-        out.close();
-        while (lost && !quit.load()) {
-            std::fprintf(stderr, "skyrend: the sound output went away; trying again every second\n");
-            for (lost = true; lost && !quit.load();) {
-                Sleep(RETRY_MS);
-                if (quit.load() || !out.open(askedRate)) continue;
-                std::fprintf(stderr, "skyrend: the sound output is back\n");
-                lost = play(out);
-                out.close();
-                if (lost) break;
-            }
+        while (ok && play(out) && !quitting()) {
+            out.close();
+            wait_for_device(out);
         }
     }
     CoUninitialize();
@@ -87,12 +88,15 @@ int audio_open(int rate, int frames, AudioCallback cb, void* user) {
     callbackUser = user;
     askedRate = rate;
     askedFrames = frames;
-    quit = false;
+    quitEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!quitEvent) return 0;
     std::promise<bool> opened;
     std::future<bool> result = opened.get_future();
     worker = std::thread(run, std::move(opened));
     if (result.get()) return 1;
     worker.join();
+    CloseHandle(quitEvent);
+    quitEvent = nullptr;
     callback = nullptr;
     return 0;
 }
@@ -101,8 +105,10 @@ int audio_buffer_frames() { return callback ? bufferFrames.load() : 0; }
 
 void audio_close() {
     if (!callback) return;
-    quit = true;
+    SetEvent(quitEvent);
     if (worker.joinable()) worker.join();
+    CloseHandle(quitEvent);
+    quitEvent = nullptr;
     callback = nullptr;
     bufferFrames = 0;
 }
