@@ -103,6 +103,13 @@ grep -q "^[0-9]* frame " "$WORK/random11.win" || fail "random11: no game frame w
 grep -q "^[0-9]* frame " "$WORK/f12.win" || fail "f12: no game frame was traced"
 tail -n1 "$WORK/autoplay.win" | grep -q " exit 0$" || fail "autoplay: did not end with exit 0"
 
+# --wav needs no espeak-ng on Windows: the mixed output of 5 s, speech left out.
+timeout 300 wine "$WIN_SIM" --data "$DATA" --seed 3 --until 5000 --wav "$WORK/out.wav" >/dev/null 2>"$WORK/wav.err"
+rc=$?
+size=$(stat -c %s "$WORK/out.wav" 2>/dev/null || echo 0)
+[ "$rc" = 3 ] && [ "$size" = $((44 + 5000 * 48 * 4)) ] ||
+    fail "--wav under Wine: exit $rc, $size bytes ($(head -c 300 "$WORK/wav.err"))"
+
 [ "$failures" -eq 0 ] && echo "PASS: skyrend-sim.exe under Wine writes Linux's traces" && exit 0
 echo "$failures failure(s)"
 exit 1
