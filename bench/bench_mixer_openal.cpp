@@ -1,7 +1,9 @@
 // Our mixer beside OpenAL Soft (loopback device, linear resampler, HRTF and
 // limiter off) on the same load: N looping mono 16-bit 44.1 kHz voices with
 // random volume, pan and frequency 22050..75000 Hz, every voice's volume and
-// pan changed every 16 ms as the game does. Prints CPU seconds per second of
+// pan changed every 16 ms as the game does. Ours runs its whole chain: the
+// voices on the game bus, a speech stream on the speech bus ducking the game
+// throughout, and the master limiter. Prints CPU seconds per second of
 // audio for both and the ratio; then the worst game frame of 1000 ship spawns
 // (6000 loads of cached files) and the delay from sound_play to the first
 // sample in the mixed output.
@@ -75,6 +77,11 @@ double ours(int n) {
         voices.push_back(mixer.create_voice(samples));
         mixer.play(voices.back(), true, g.left, g.right, s.hz);
     }
+    // Speech for the whole run, so the game bus is ducked all along.
+    int speech = mixer.stream_open(22050, 1);
+    std::vector<int16_t> words(static_cast<size_t>(22050 * (SECONDS + 1)));
+    for (size_t k = 0; k < words.size(); ++k) words[k] = static_cast<int16_t>(6000 * std::sin(k * 0.07));
+    mixer.stream_write(speech, words.data(), static_cast<int>(words.size()));
     std::vector<float> out(2 * BLOCK);
     const long total = static_cast<long>(SECONDS * Mixer::RATE);
     long nextUpdate = 0;
@@ -89,6 +96,7 @@ double ours(int n) {
         mixer.mix(out.data(), BLOCK);
     }
     double used = cpu_seconds() - start;
+    mixer.stream_close(speech);
     for (Voice* v : voices) mixer.destroy(v);
     mixer.clear();
     return used / SECONDS;

@@ -2,15 +2,8 @@
 # The built-in player is good: without F12, in at least 8 of 10 seeds it
 # plays its game into the endless phase (a frame line with stage=7), and each
 # run ends with the player quitting through the menu (exit 0).
-set -uo pipefail
-
-SIM=${SKYREND_SIM:?SKYREND_SIM is not set}
-DATA=${SKYREND_DATA:?SKYREND_DATA is not set}
-[ -x "$SIM" ] || { echo "FAIL: no skyrend-sim at $SIM"; exit 1; }
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/support/e2e.sh"
+need_sim
 
 reached=0
 for seed in 1 2 3 4 5 6 7 8 9 10; do
@@ -33,8 +26,4 @@ done
 echo "the endless phase was reached in $reached of 10 seeds"
 [ "$reached" -ge 8 ] || fail "only $reached of 10 seeds reached the endless phase"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "the built-in player checks out"
+finish "the built-in player checks out"

@@ -4,16 +4,8 @@
 # random bytes, impossible headers), skyrend-sim's built-in player still plays
 # a whole game to its summary and quits through the menu with 0. Without the
 # menu file, the built-in menu is offered and one line on stderr says why.
-set -uo pipefail
-
-SIM=${SKYREND_SIM:?SKYREND_SIM is not set}
-DATA=${SKYREND_DATA:?SKYREND_DATA is not set}
-[ -x "$SIM" ] || { echo "FAIL: no skyrend-sim at $SIM"; exit 1; }
-[ -d "$DATA/sounds" ] || { echo "FAIL: no sounds in $DATA"; exit 1; }
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/support/e2e.sh"
+need_sim sounds
 
 # A whole game by the built-in player on the data tree $1 (named $2).
 play_whole_game() {
@@ -90,8 +82,4 @@ play_whole_game "$WORK/nomenu" nomenu
 title=$(grep -m1 -E '^[0-9]+ speech_speak ' "$WORK/nomenu.trace" | sed -E 's/^[0-9]+ speech_speak //')
 [ "$title" != '""' ] || fail "nomenu: the menu's title was silent"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "damaged data never stopped a game"
+finish "damaged data never stopped a game"

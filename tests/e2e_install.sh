@@ -1,19 +1,14 @@
 #!/usr/bin/env bash
 # `cmake --install` (into a staging folder, as a packager does) puts the
 # program, its whole data tree and its desktop entry in the usual places.
-set -uo pipefail
-
+source "$(dirname "$0")/support/e2e.sh"
 BUILD=${SKYREND_BUILD:?SKYREND_BUILD is not set}
 DATA=${SKYREND_DATA:?SKYREND_DATA is not set}
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$BUILD/CMakeCache.txt")
-[ -n "$prefix" ] || { echo "FAIL: no install prefix in $BUILD/CMakeCache.txt"; exit 1; }
+[ -n "$prefix" ] || die "no install prefix in $BUILD/CMakeCache.txt"
 DESTDIR="$WORK/stage" timeout 300 cmake --install "$BUILD" >"$WORK/install.log" 2>&1 ||
-    { echo "FAIL: cmake --install failed: $(tail -n 20 "$WORK/install.log")"; exit 1; }
+    die "cmake --install failed: $(tail -n 20 "$WORK/install.log")"
 root=$WORK/stage$prefix
 
 [ -x "$root/bin/skyrend" ] || fail "no executable bin/skyrend"
@@ -42,13 +37,12 @@ fi
 # written by SDL's disk driver; SIGTERM ends it after a few seconds.
 if command -v Xvfb >/dev/null && command -v python3 >/dev/null; then
     Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
-    xvfb=$!
-    for ((i = 0; i < 100; i++)); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+    PIDS+=($!)
+    wait_for 10 test -s "$WORK/display"
     (cd / && DISPLAY=:$(head -n1 "$WORK/display") SDL_AUDIODRIVER=disk \
         SDL_DISKAUDIOFILE="$WORK/installed.raw" \
         SPEECHD_ADDRESS=unix_socket:$WORK/no-speech-dispatcher \
         exec timeout -s TERM 4 "$root/bin/skyrend" >/dev/null 2>"$WORK/installed.err")
-    kill "$xvfb" 2>/dev/null
     peak=$(python3 -c '
 import array, sys
 a = array.array("f")
@@ -61,9 +55,7 @@ else
     fail "Xvfb or python3 is missing"
 fi
 
-if [ "$failures" -ne 0 ]; then
+on_failure() {
     echo "--- installed files"; (cd "$WORK/stage" && find . -maxdepth 5 | head -n 40)
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "cmake --install puts everything in place under $prefix"
+}
+finish "cmake --install puts everything in place under $prefix"

@@ -7,31 +7,10 @@
 # exit code 0. The
 # captured audio (raw float32 stereo at 48 kHz) must carry sound wherever a
 # sound, a music or speech is due, and be silent where nothing is.
-set -uo pipefail
-
+source "$(dirname "$0")/support/e2e.sh"
 GAME=${SKYREND_BIN:?SKYREND_BIN is not set}
-WORK=$(mktemp -d)
-PIDS=()
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-die() { echo "FAIL: $*"; exit 1; }
-
-cleanup() {
-    local i
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill -TERM "${PIDS[i]}" 2>/dev/null; done
-    sleep 0.3
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill -KILL "${PIDS[i]}" 2>/dev/null; done
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-for tool in Xvfb openbox xdotool wmctrl python3 bc; do
-    command -v "$tool" >/dev/null || die "$tool is not installed"
-done
+need_tools Xvfb openbox xdotool wmctrl python3 bc
 [ -x "$GAME" ] || die "no skyrend at $GAME"
-
-# shellcheck source=x11_session.sh
-source "$(dirname "$0")/x11_session.sh"
 start_x11_session
 
 # The audio goes to a file; speech comes from the embedded engine (no
@@ -179,8 +158,4 @@ cat "$WORK/audio.report"
 grep -q '^FAIL' "$WORK/audio.report" && fail "the audio checks failed"
 grep -q . "$WORK/game.err" && echo "--- skyrend's stderr:" && cat "$WORK/game.err"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "the journey with the real program checks out"
+finish "the journey with the real program checks out"

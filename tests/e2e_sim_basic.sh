@@ -3,15 +3,8 @@
 # malformed option or key script naming the fault, 3 when --until comes
 # first), the shape of every trace line, the WAV it writes, and the same run
 # twice giving the same trace.
-set -uo pipefail
-
-SIM=${SKYREND_SIM:?SKYREND_SIM is not set}
-DATA=${SKYREND_DATA:?SKYREND_DATA is not set}
-[ -x "$SIM" ] || { echo "FAIL: no skyrend-sim at $SIM"; exit 1; }
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/support/e2e.sh"
+need_sim
 
 # Runs the simulator with a time limit in real time; prints nothing, sets RC.
 sim() {
@@ -123,8 +116,4 @@ check_refused "--games" --games 0
 check_refused "missing.keys" --keys "$WORK/missing.keys"
 check_refused "stray" stray
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "all skyrend-sim checks passed"
+finish "all skyrend-sim checks passed"

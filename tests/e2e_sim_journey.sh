@@ -4,16 +4,8 @@
 # starts a game whose first frame reads the intro, Escape (held) leaves the
 # intro and (let go in play) ends the game, Return reads the summary through,
 # and the fifth item quits with 0.
-set -uo pipefail
-
-SIM=${SKYREND_SIM:?SKYREND_SIM is not set}
-DATA=${SKYREND_DATA:?SKYREND_DATA is not set}
-[ -x "$SIM" ] || { echo "FAIL: no skyrend-sim at $SIM"; exit 1; }
-[ -f "$DATA/Menu/main.mnu" ] || { echo "FAIL: no menu file in $DATA"; exit 1; }
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/support/e2e.sh"
+need_sim Menu/main.mnu
 
 cat >"$WORK/journey.keys" <<'KEYS'
 # both logos cut short
@@ -99,9 +91,7 @@ expected_after=$(printf '%s\n%s\n%s\n%s\n%s' "$(line 1)" "$(line 3)" "$(line 4)"
 menus=$(grep -cE '^[0-9]+ sound_load [0-9]+ Sounds/misc/M_Open.wav$' "$T")
 [ "$menus" -eq 2 ] || fail "the menu opened $menus times, not 2"
 
-if [ "$failures" -ne 0 ]; then
+on_failure() {
     echo "--- trace (speech and loads)"; grep -E 'speech_speak|sound_load' "$T" | head -n 60
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "the journey through skyrend-sim checks out"
+}
+finish "the journey through skyrend-sim checks out"

@@ -8,28 +8,17 @@
 # The virtual clock is not visible from outside without a trace, so the first
 # virtual hour is taken as the first tenth of the run's wall time (the
 # simulator runs at a steady pace). SOAK_HOURS shortens or lengthens the run.
-set -uo pipefail
-
-SIM=${SKYREND_SIM:?SKYREND_SIM is not set}
-DATA=${SKYREND_DATA:?SKYREND_DATA is not set}
+source "$(dirname "$0")/support/e2e.sh"
+need_sim
 HOURS=${SOAK_HOURS:-10}
 LIMIT_S=${SOAK_WALL_LIMIT:-840}       # wall seconds before the run counts as hung
-[ -x "$SIM" ] || { echo "FAIL: no skyrend-sim at $SIM"; exit 1; }
-WORK=$(mktemp -d)
-SIM_PID=
-cleanup() {
-    [ -n "$SIM_PID" ] && kill -KILL "$SIM_PID" 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 until_ms=$((HOURS * 3600000))
 start=$(date +%s.%N)
 SKYREND_AUTOPLAY_F12=1 "$SIM" --data "$DATA" --seed 11 --autoplay --games 1000000 \
     --until "$until_ms" >"$WORK/out" 2>"$WORK/err" &
 SIM_PID=$!
+PIDS+=("$SIM_PID")
 
 # Wall seconds since the start, and VmRSS in kB, every half second.
 while kill -0 "$SIM_PID" 2>/dev/null; do
@@ -45,7 +34,7 @@ while kill -0 "$SIM_PID" 2>/dev/null; do
 done
 wait "$SIM_PID"
 rc=$?
-SIM_PID=
+PIDS=()
 wall=$(echo "$(date +%s.%N) - $start" | bc)
 
 # Exit 3 is the --until limit: the player was still playing when time ran out.
@@ -66,9 +55,7 @@ printf 'soak: %s virtual hours in %.0f s of wall time; VmRSS after the first hou
     "$HOURS" "$wall" "$first_hour_rss" "$end_rss" "$peak_after" "$samples"
 [ "$growth" -lt 10240 ] || fail "resident memory grew by $growth kB after the first virtual hour"
 
-if [ "$failures" -ne 0 ]; then
+on_failure() {
     echo "--- stderr"; head -c 2000 "$WORK/err"
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "the soak checks out"
+}
+finish "the soak checks out"

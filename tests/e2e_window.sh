@@ -3,39 +3,13 @@
 # sent by xdotool reach the program with the right codes (right Control and
 # the keypad apart), a close request from the window manager is ignored, and
 # SIGTERM ends the program. Runs keyprobe and the real skyrend.
-set -uo pipefail
-
+source "$(dirname "$0")/support/e2e.sh"
 BUILD=${SKYREND_BUILD:?SKYREND_BUILD is not set}
 PROBE=$BUILD/keyprobe
 GAME=${SKYREND_BIN:?SKYREND_BIN is not set}
-WORK=$(mktemp -d)
-PIDS=()
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-die() { echo "FAIL: $*"; exit 1; }
-
-cleanup() {
-    local i
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
-        kill -TERM "${PIDS[i]}" 2>/dev/null
-    done
-    sleep 0.3
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
-        kill -KILL "${PIDS[i]}" 2>/dev/null
-    done
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-for tool in Xvfb openbox xdotool wmctrl; do
-    command -v "$tool" >/dev/null || die "$tool is not installed"
-done
+need_tools Xvfb openbox xdotool wmctrl
 [ -x "$PROBE" ] || die "no keyprobe at $PROBE"
 [ -x "$GAME" ] || die "no skyrend at $GAME"
-
-# shellcheck source=x11_session.sh
-source "$(dirname "$0")/x11_session.sh"
 
 # ---- X server and window manager --------------------------------------------
 start_x11_session
@@ -200,9 +174,7 @@ else
     fail "skyrend's window did not appear: $(head -c 2000 "$WORK/game.log")"
 fi
 
-if [ "$failures" -ne 0 ]; then
+on_failure() {
     echo "--- keyprobe output"; tail -n 40 "$WORK/probe.log"
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "all window checks passed"
+}
+finish "all window checks passed"

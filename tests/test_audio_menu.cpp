@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/audio_menu.h"
-#include "hub_test_support.h"
+#include "support/hub_test.h"
 #include "runtime/textfile.h"
 
 using hub::DataTree;

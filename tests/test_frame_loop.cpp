@@ -1,7 +1,7 @@
 // The frame loop and the keys of a game: arrows, status reports, radar cue,
 // music volume, F12, Escape, the frame-end hook, and keys let go while a
 // story is being read.
-#include "game_test_support.h"
+#include "support/game_test.h"
 
 using namespace gt;
 
@@ -73,10 +73,10 @@ TEST_F(FrameLoop, StatusKeysSpeakTheirTextsAfterStoppingSpeech) {
         headless::clear_traced();
         press(c.key);
         controlsFrame();
-        EXPECT_TRUE(events().empty()) << "nothing while held";
+        EXPECT_TRUE(lines().empty()) << "nothing while held";
         letGo(c.key);
         controlsFrame();
-        EXPECT_EQ(events(), (std::vector<std::string>{"speech_stop", speak(c.text)}));
+        EXPECT_EQ(lines(), (std::vector<std::string>{"speech_stop", speak(c.text)}));
     }
 }
 
@@ -87,7 +87,7 @@ TEST_F(FrameLoop, StatusKeysTogetherSpeakInTheOrderLandedHealthKilled) {
     controlsFrame();
     for (int k : {key::S, key::L, key::H}) letGo(k);
     controlsFrame();
-    EXPECT_EQ(events(), (std::vector<std::string>{"speech_stop", speak("0 ships landed"), "speech_stop",
+    EXPECT_EQ(lines(), (std::vector<std::string>{"speech_stop", speak("0 ships landed"), "speech_stop",
                                                   speak("Your health: 10"), "speech_stop",
                                                   speak("Ships killed: 5")}));
 }
@@ -101,7 +101,7 @@ TEST_F(FrameLoop, RadarKeySwitchesOnAndOffWithACueEachTime) {
     controlsFrame();
     EXPECT_EQ(game.radarOn, 1);
     const int onCue = game.cueSound;
-    EXPECT_EQ(events(), (std::vector<std::string>{"sound_load " + std::to_string(onCue) + " " + asset::RADAR_ON,
+    EXPECT_EQ(lines(), (std::vector<std::string>{"sound_load " + std::to_string(onCue) + " " + asset::RADAR_ON,
                                                   playOnce(onCue)}));
     headless::clear_traced();
     press(key::R);
@@ -110,7 +110,7 @@ TEST_F(FrameLoop, RadarKeySwitchesOnAndOffWithACueEachTime) {
     controlsFrame();
     EXPECT_EQ(game.radarOn, 0);
     const int offCue = game.cueSound;
-    EXPECT_EQ(events(), (std::vector<std::string>{"sound_load " + std::to_string(offCue) + " " + asset::RADAR_OFF,
+    EXPECT_EQ(lines(), (std::vector<std::string>{"sound_load " + std::to_string(offCue) + " " + asset::RADAR_OFF,
                                                   playOnce(offCue)}));
     headless::advance(500);
     EXPECT_FALSE(stillHeld(onCue)) << "the replaced cue is released once it has played";
@@ -125,7 +125,7 @@ TEST_F(FrameLoop, MusicVolumeKeysStepOncePerFrameAndStopAtTheLimits) {
     press(key::PAGEUP);
     for (int i = 0; i < 5; ++i) controlsFrame();
     EXPECT_EQ(game.musicVolume, 100);
-    EXPECT_EQ(events(), (std::vector<std::string>{"sound_volume " + std::to_string(music) + " 99",
+    EXPECT_EQ(lines(), (std::vector<std::string>{"sound_volume " + std::to_string(music) + " 99",
                                                   "sound_volume " + std::to_string(music) + " 100"}));
     letGo(key::PAGEUP);
     headless::clear_traced();
@@ -133,7 +133,7 @@ TEST_F(FrameLoop, MusicVolumeKeysStepOncePerFrameAndStopAtTheLimits) {
     press(key::PAGEDOWN);
     for (int i = 0; i < 5; ++i) controlsFrame();
     EXPECT_EQ(game.musicVolume, 0);
-    EXPECT_EQ(events(), (std::vector<std::string>{"sound_volume " + std::to_string(music) + " 0"}));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"sound_volume " + std::to_string(music) + " 0"}));
     EXPECT_EQ(countPrefix("sound_volume " + std::to_string(game.player.ambienceSound)), 0);
 }
 

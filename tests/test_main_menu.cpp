@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/story_texts.h"
-#include "hub_test_support.h"
+#include "support/hub_test.h"
 #include "runtime/random.h"
 
 using hub::DataTree;

@@ -1,7 +1,9 @@
 // The mixer by numbers, driven directly with no device: the law's amplitude
-// on each channel, pan, rate and length, gain glides that land exactly,
-// saturation, voices nobody hears still moving on, and the quality of the
-// cubic resampler (what a 1 kHz tone at 75000 Hz from 44100 Hz leaves behind).
+// on each channel through the buses at full volume, pan, rate and length,
+// gain glides that land exactly, fades where a voice starts or stops off
+// rest, the buses and the duck, the master limiter, voices nobody hears
+// still moving on, and the quality of the cubic resampler (what a 1 kHz tone
+// at 75000 Hz from 44100 Hz leaves behind).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "runtime/mixer.h"
+#include "runtime/mixer_limiter.h"
 #include "runtime/sound_laws.h"
 
 namespace {
@@ -46,23 +49,33 @@ struct Rig {
             mixer.mix(out.data() + at, n);
         }
     }
+    // What the voices rendered at `frame` (it leaves the limiter LATENCY later).
+    float at(size_t frame, int ch = 0) const { return out[2 * (frame + Mixer::LATENCY) + static_cast<size_t>(ch)]; }
+    size_t rendered() const { return out.size() / 2 - Mixer::LATENCY; }
     float peak(int ch, size_t from = 0) const {
         float p = 0;
-        for (size_t i = 2 * from + static_cast<size_t>(ch); i < out.size(); i += 2) p = std::max(p, std::fabs(out[i]));
+        for (size_t k = from; k < rendered(); ++k) p = std::max(p, std::fabs(at(k, ch)));
         return p;
     }
     size_t last_sound(int ch) const {
         size_t last = 0;
-        for (size_t i = static_cast<size_t>(ch); i < out.size(); i += 2)
-            if (out[i] != 0.0f) last = i / 2 + 1;
+        for (size_t k = 0; k < rendered(); ++k)
+            if (at(k, ch) != 0.0f) last = k + 1;
         return last;
+    }
+    // The largest change from one rendered frame to the next in [from, to).
+    float largest_step(size_t from, size_t to) const {
+        float step = 0;
+        for (size_t k = std::max<size_t>(from, 1); k < to; ++k) step = std::max(step, std::fabs(at(k) - at(k - 1)));
+        return step;
     }
     ~Rig() { mixer.clear(); }
 };
 
 float law(int hundredths) { return static_cast<float>(std::pow(10.0, hundredths / 2000.0)); }
 
-TEST(MixerLevels, AFullScaleToneAtVolume50GetsTheLawsAmplitude) {
+// Half scale, so even the loudest row stays under the limiter's ceiling.
+TEST(MixerLevels, AHalfScaleToneGetsTheLawsAmplitudeThroughTheBuses) {
     struct Row { int volume, pan; float left, right; };
     const Row rows[] = {{50, 0, law(-603), law(-603)},        {50, 100, 0.0f, law(-603)},
                         {50, -100, law(-603), 0.0f},          {100, 50, law(-603), 1.0f},
@@ -70,12 +83,12 @@ TEST(MixerLevels, AFullScaleToneAtVolume50GetsTheLawsAmplitude) {
                         {25, -25, law(-1205), law(-1205 - 250)}};
     for (const Row& r : rows) {
         Rig rig;
-        Voice* v = rig.mixer.create_voice(sine(48000, 1000, 48000));
+        Voice* v = rig.mixer.create_voice(sine(48000, 1000, 48000, 0.5f));
         ChannelGains g = channel_gains(volume_attenuation(r.volume), pan_attenuation(r.pan));
         rig.mixer.play(v, true, g.left, g.right, 48000);
         rig.run(4800);
-        EXPECT_NEAR(rig.peak(0), r.left, 1e-5) << "volume " << r.volume << " pan " << r.pan;
-        EXPECT_NEAR(rig.peak(1), r.right, 1e-5) << "volume " << r.volume << " pan " << r.pan;
+        EXPECT_NEAR(rig.peak(0), 0.5f * r.left, 1e-5) << "volume " << r.volume << " pan " << r.pan;
+        EXPECT_NEAR(rig.peak(1), 0.5f * r.right, 1e-5) << "volume " << r.volume << " pan " << r.pan;
         rig.mixer.destroy(v);
     }
 }
@@ -100,23 +113,21 @@ TEST(MixerRate, TwiceTheRateHalvesTheLength) {
 TEST(MixerGlide, AGainChangeGlidesAcrossOneBlockAndLandsExactly) {
     for (int piece : {512, 48, 100, 7}) {
         Rig rig;
-        Voice* v = rig.mixer.create_voice(constant(48000, 1.0f));
+        Voice* v = rig.mixer.create_voice(constant(48000, 0.5f));
         rig.mixer.play(v, true, 1.0f, 0.25f, 48000);
         rig.run(480, piece);
         const float left = law(-603), right = law(-2000);
         rig.mixer.set_gain(v, left, right);
-        rig.run(1024, piece);
-        for (int k = 0; k < Mixer::RAMP_FRAMES; ++k) {
-            float l = rig.out[2 * (480 + static_cast<size_t>(k))];
-            ASSERT_LT(l, 1.0f) << piece << " frame " << k;      // on its way down ...
-            ASSERT_GE(l, left) << piece << " frame " << k;      // ... never past the target
-            if (k > 0) {
-                ASSERT_LT(l, rig.out[2 * (479 + static_cast<size_t>(k))]) << piece << " frame " << k;
-            }
+        rig.run(1024 + Mixer::LATENCY, piece);
+        for (size_t k = 480; k < 480 + Mixer::RAMP_FRAMES; ++k) {
+            float l = rig.at(k);
+            ASSERT_LT(l, 0.5f) << piece << " frame " << k;          // on its way down ...
+            ASSERT_GE(l, 0.5f * left) << piece << " frame " << k;   // ... never past the target
+            if (k > 480) ASSERT_LT(l, rig.at(k - 1)) << piece << " frame " << k;
         }
         for (size_t k = 480 + Mixer::RAMP_FRAMES - 1; k < 480 + 1024; ++k) {
-            ASSERT_EQ(rig.out[2 * k], left) << piece << " frame " << k;
-            ASSERT_EQ(rig.out[2 * k + 1], right) << piece << " frame " << k;
+            ASSERT_EQ(rig.at(k, 0), 0.5f * left) << piece << " frame " << k;
+            ASSERT_EQ(rig.at(k, 1), 0.5f * right) << piece << " frame " << k;
         }
         rig.mixer.destroy(v);
     }
@@ -124,35 +135,106 @@ TEST(MixerGlide, AGainChangeGlidesAcrossOneBlockAndLandsExactly) {
 
 TEST(MixerGlide, AChangeDuringAGlideStartsFromWhereTheGainIs) {
     Rig rig;
-    Voice* v = rig.mixer.create_voice(constant(48000, 1.0f));
+    Voice* v = rig.mixer.create_voice(constant(48000, 0.5f));
     rig.mixer.play(v, true, 0.0f, 0.0f, 48000);
     rig.run(48);
     rig.mixer.set_gain(v, 1.0f, 1.0f);
     rig.run(100, 100);
-    float reached = rig.out[2 * 147];
     rig.mixer.set_gain(v, 0.5f, 0.5f);
     rig.run(600);
-    EXPECT_NEAR(rig.out[2 * 148], reached, 0.01f);  // no jump
-    EXPECT_EQ(rig.out[2 * (148 + Mixer::RAMP_FRAMES - 1)], 0.5f);
+    EXPECT_NEAR(rig.at(148), rig.at(147), 0.005f);  // no jump
+    EXPECT_EQ(rig.at(148 + Mixer::RAMP_FRAMES - 1), 0.25f);
     rig.mixer.destroy(v);
 }
 
-TEST(MixerOutput, SaturatesInsteadOfWrapping) {
-    Rig rig;
-    std::vector<Voice*> voices;
-    for (float level : {0.9f, 0.9f, -0.2f}) {
-        voices.push_back(rig.mixer.create_voice(constant(4800, level)));
-        rig.mixer.play(voices.back(), true, 1, 1, 48000);
+// A voice that does not start at rest fades in; stopping, freeing or
+// restarting fades the old play out; the largest step anywhere is a
+// fraction of what the waveform would have jumped.
+TEST(MixerFades, StartsAndStopsOffRestNeverStep) {
+    enum class End { Stop, Destroy, Restart };
+    for (End end : {End::Stop, End::Destroy, End::Restart}) {
+        Rig rig;
+        Voice* v = rig.mixer.create_voice(constant(48000, 0.8f));
+        rig.mixer.play(v, true, 1, 1, 48000);
+        rig.run(1000, 100);
+        if (end == End::Stop) rig.mixer.stop(v);
+        if (end == End::Destroy) rig.mixer.destroy(v);
+        if (end == End::Restart) rig.mixer.play(v, true, 1, 1, 48000);
+        rig.run(1000, 100);
+        float step = rig.largest_step(0, rig.rendered());
+        EXPECT_LT(step, 2.0f * 0.8f / Mixer::FADE_FRAMES) << static_cast<int>(end);
+        EXPECT_NEAR(rig.at(0), 0.8f / Mixer::FADE_FRAMES, 1e-7) << static_cast<int>(end);   // faded in
+        EXPECT_EQ(rig.at(500), 0.8f) << static_cast<int>(end);
+        float after = end == End::Restart ? 0.8f : 0.0f;
+        EXPECT_EQ(rig.at(1000 + Mixer::FADE_FRAMES + 10), after) << static_cast<int>(end);
+        if (end != End::Destroy) rig.mixer.destroy(v);
     }
-    rig.run(480);
-    for (float x : rig.out) ASSERT_EQ(x, 1.0f);
-    for (Voice* v : voices) rig.mixer.set_gain(v, 0, 0);
-    Voice* low = rig.mixer.create_voice(constant(4800, -0.8f));
-    rig.mixer.play(low, true, 3, 3, 48000);
-    rig.run(1024);
-    EXPECT_EQ(rig.out.back(), -1.0f);
-    for (Voice* v : voices) rig.mixer.destroy(v);
-    rig.mixer.destroy(low);
+}
+
+TEST(MixerLimiter, NeverOverTheCeilingAndTransparentBelowIt) {
+    struct Row { const char* what; float amplitude; double hz; bool limited; };
+    const Row rows[] = {{"half scale", 0.5f, 1000, false},    {"just under", 0.85f, 440, false},
+                        {"full scale", 1.0f, 1000, true},     {"three times over", 3.0f, 200, true},
+                        {"between samples", 0.95f, 12000, true}, {"square overload", 2.0f, 0, true}};
+    for (const Row& r : rows) {
+        std::vector<float> in(2 * 24000);
+        for (size_t k = 0; k < in.size() / 2; ++k) {
+            double w = 2 * std::numbers::pi * r.hz * k / 48000.0 + std::numbers::pi / 4;  // at 12 kHz no sample is on a peak
+            float x = r.hz > 0 ? r.amplitude * static_cast<float>(std::sin(w)) : (k / 100 % 2 ? r.amplitude : -r.amplitude);
+            in[2 * k] = x;
+            in[2 * k + 1] = -x;
+        }
+        std::vector<float> out = in;
+        Limiter lim;
+        for (size_t at = 0; at < out.size(); at += 2 * 500) lim.process(out.data() + at, 500);
+        float peak = 0;
+        bool same = true;
+        for (size_t k = Limiter::DELAY; k < out.size() / 2; ++k) {
+            peak = std::max(peak, std::fabs(out[2 * k]));
+            same = same && out[2 * k] == in[2 * (k - Limiter::DELAY)];
+        }
+        EXPECT_LE(peak, Limiter::CEILING) << r.what;
+        EXPECT_EQ(same, !r.limited) << r.what;
+        if (r.limited) EXPECT_GT(peak, 0.6f * Limiter::CEILING) << r.what;  // turned down, not off
+    }
+}
+
+// The speech bus (a stream) ducks the game bus by at least 12 dB within
+// 20 ms, and lets it back a little after; the bus volumes follow the law.
+TEST(MixerBuses, SpeechDucksTheGameAndBusVolumesScale) {
+    Rig rig;
+    Voice* v = rig.mixer.create_voice(constant(48000, 0.25f));
+    rig.mixer.play(v, true, 1, 1, 48000);
+    rig.run(4800);
+    int st = rig.mixer.stream_open(48000, 1);
+    std::vector<int16_t> speech(9600);
+    for (size_t k = 0; k < speech.size(); ++k) speech[k] = static_cast<int16_t>(8000 * std::sin(k * 0.05));
+    rig.mixer.stream_write(st, speech.data(), 9600);
+    rig.run(960 + 9600 + 96000, 480);
+    float ducked = 0;
+    for (size_t k = 4800 + 960; k < 4800 + 9600; ++k)
+        ducked = std::max(ducked, std::fabs(rig.at(k) - speech[k - 4800] / 32768.0f));
+    EXPECT_LT(ducked, 0.25f * law(-1200) * 1.01f);
+    EXPECT_EQ(rig.at(4800 + 9600 + 96000 - 1), 0.25f);  // let go when the speech is over
+    rig.mixer.set_bus_gain(Mixer::BUS_GAME, law(-603));
+    rig.run(9600);
+    EXPECT_NEAR(rig.at(rig.rendered() - 1), 0.25f * law(-603), 1e-6);
+    rig.mixer.stream_close(st);
+    rig.mixer.destroy(v);
+}
+
+TEST(MixerBuses, OutsideSpeechDucksUnlessDuckingIsOff) {
+    for (bool ducking : {true, false}) {
+        Rig rig;
+        rig.mixer.set_ducking(ducking);
+        Voice* v = rig.mixer.create_voice(constant(48000, 0.25f));
+        rig.mixer.play(v, true, 1, 1, 48000);
+        rig.run(2400);
+        rig.mixer.set_speech_sounding(true);
+        rig.run(2400);
+        EXPECT_NEAR(rig.at(rig.rendered() - 1), ducking ? 0.25f * law(-1200) : 0.25f, 1e-4) << ducking;
+        rig.mixer.destroy(v);
+    }
 }
 
 TEST(MixerSilence, AVoiceNobodyHearsStillMovesOn) {
@@ -167,11 +249,11 @@ TEST(MixerSilence, AVoiceNobodyHearsStillMovesOn) {
     EXPECT_EQ(rig.peak(0), 0.0f);
     EXPECT_FALSE(rig.mixer.is_playing(once));  // ran out unheard
     EXPECT_TRUE(rig.mixer.is_playing(loop));
-    rig.mixer.set_gain(loop, 1, 1);
-    rig.run(Mixer::RAMP_FRAMES + 10, 500);
+    rig.mixer.set_gain(loop, 0.5f, 0.5f);
+    rig.run(Mixer::RAMP_FRAMES + 10 + Mixer::LATENCY, 500);
     // Where it stands: 1500 frames in, so (1500 + k) mod 1000.
     size_t k = Mixer::RAMP_FRAMES + 5;
-    EXPECT_FLOAT_EQ(rig.out[2 * (1500 + k)], static_cast<float>((1500 + k) % 1000) / 1000.0f);
+    EXPECT_FLOAT_EQ(rig.at(1500 + k), 0.5f * static_cast<float>((1500 + k) % 1000) / 1000.0f);
     rig.mixer.destroy(loop);
     rig.mixer.destroy(once);
 }
@@ -184,11 +266,12 @@ TEST(MixerCommands, StopRewindsAndPlayRestarts) {
     rig.mixer.play(v, false, 1, 1, 48000);
     rig.run(100, 100);
     rig.mixer.stop(v);
-    rig.run(100, 100);
+    rig.run(Mixer::FADE_FRAMES + 8, 100);
+    size_t restart = 100 + Mixer::FADE_FRAMES + 8;
     rig.mixer.play(v, false, 1, 1, 48000);
-    rig.run(100, 100);
-    EXPECT_EQ(rig.out[2 * 150], 0.0f);
-    EXPECT_FLOAT_EQ(rig.out[2 * 210], 10 / 4800.0f);
+    rig.run(100 + Mixer::LATENCY, 100);
+    EXPECT_EQ(rig.at(restart - 4), 0.0f);  // faded out, then silent
+    EXPECT_FLOAT_EQ(rig.at(restart + 10), 10 / 4800.0f);  // from the start again
     rig.mixer.destroy(v);
 }
 
@@ -202,8 +285,8 @@ TEST(MixerStereo, EachSourceChannelGoesToItsSide) {
     Voice* v = rig.mixer.create_voice(float_samples(48000, 2, lr));
     rig.mixer.play(v, true, 1.0f, law(-603), 48000);
     rig.run(480);
-    EXPECT_FLOAT_EQ(rig.out[2 * 100], 0.5f);
-    EXPECT_FLOAT_EQ(rig.out[2 * 100 + 1], -0.25f * law(-603));
+    EXPECT_FLOAT_EQ(rig.at(300, 0), 0.5f);  // after its fade-in
+    EXPECT_FLOAT_EQ(rig.at(300, 1), -0.25f * law(-603));
     rig.mixer.destroy(v);
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "runtime/paths.h"
+#include "support/data_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -40,12 +41,10 @@ namespace {
 
 class PathsTest : public ::testing::Test {
 protected:
-    std::string dir;
+    fixture::DataTree data{"paths"};
+    const std::string dir = data.path();
 
     void SetUp() override {
-        char tmpl[] = "/tmp/skyrend-paths-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
         for (const char* f : {"sounds/Misc/M_Click.wav", "sounds/misc2/M_Open.wav",
                               "sounds/music/game1.wav", "sounds/Ships/1/loop.wav",
                               "sounds/Ships/1/hit.wav", "Menu/main.mnu"})
@@ -54,14 +53,9 @@ protected:
     }
     void TearDown() override {
         forget_resolved_paths();
-        fs::remove_all(dir);
     }
 
-    void touch(const std::string& rel) {
-        fs::path p = fs::path(dir) / rel;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p) << rel;
-    }
+    void touch(const std::string& rel) { data.write(rel, rel); }
 };
 
 struct Spelling {

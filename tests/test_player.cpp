@@ -1,6 +1,6 @@
 // The player: movement and its edges, the laser's charge and levels, what a
 // shot does to ships, the positional law and the radar.
-#include "game_test_support.h"
+#include "support/game_test.h"
 
 using namespace gt;
 
@@ -243,7 +243,7 @@ TEST_F(PlayerTest, PlacementRoundsToEvenAndClamps) {
     for (const PlaceCase& c : cases) {
         headless::clear_traced();
         placeSound(0.0f, 0.0f, c.sourceX, c.sourceY, 3.0f, 10.0f, h);
-        const std::vector<std::string> e = events();
+        const std::vector<std::string> e = lines();
         ASSERT_EQ(e.size(), 2u);
         EXPECT_EQ(e[0], "sound_volume " + std::to_string(h) + " " + std::to_string(c.volume))
             << c.sourceX << "," << c.sourceY;
@@ -268,7 +268,7 @@ TEST_F(PlayerTest, ShipSoundsArePlacedForActiveShipsOnlyAndNeverTheLaserHit) {
         expected.push_back("sound_volume " + std::to_string(game.ships[1].sounds[s]) + " 50");
         expected.push_back("sound_pan " + std::to_string(game.ships[1].sounds[s]) + " 30");
     }
-    EXPECT_EQ(events(), expected);
+    EXPECT_EQ(lines(), expected);
 }
 
 // ---- radar ----

@@ -3,59 +3,26 @@
 // Escape is held throughout, so every story text closes after its first pass.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "game/game.h"
 #include "platform/headless/headless.h"
 #include "runtime/keyboard.h"
-#include "game_test_support.h"
+#include "support/game_test.h"
 #include "runtime/paths.h"
 #include "runtime/sound.h"
 #include "runtime/speech.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-// A short, valid 16-bit mono WAV, so every load gives a real handle and the
-// trace can tell the sounds apart.
-void writeWav(const fs::path& path) { gt::writeWav(path, 2205); }
-
-fs::path dataTree() {
-    return fs::temp_directory_path() / ("skyrend_progression_test_" + std::to_string(getpid()));
-}
-
-void makeDataTree() {
-    const fs::path root = dataTree();
-    for (const char* name : {"s_open", "s_continue", "s_close"})
-        writeWav(root / "sounds" / "misc" / (std::string(name) + ".wav"));
-    for (const char* name : {"s1", "s3", "s4", "s5", "s6", "gameover", "game1", "game"})
-        writeWav(root / "sounds" / "music" / (std::string(name) + ".wav"));
-}
-
-std::vector<std::string> events() {
-    std::vector<std::string> out;
-    for (const std::string& line : headless::traced()) out.push_back(line.substr(line.find(' ') + 1));
-    return out;
-}
-
-std::vector<std::string> spoken() {
-    std::vector<std::string> out;
-    const std::string tag = "speech_speak \"";
-    for (const std::string& e : events())
-        if (e.rfind(tag, 0) == 0) out.push_back(e.substr(tag.size(), e.size() - tag.size() - 1));
-    return out;
-}
+using trace::lines;
+using trace::spoken;
 
 // The music files the story reader was given, in order.
 std::vector<std::string> musicLoaded() {
     std::vector<std::string> out;
-    for (const std::string& e : events()) {
+    for (const std::string& e : lines()) {
         size_t at = e.find(" sounds/music/");
         if (e.rfind("sound_load ", 0) == 0 && at != std::string::npos) out.push_back(e.substr(at + 14));
     }
@@ -67,31 +34,12 @@ const char* const TEXTS[9] = {"",       "Intro.",         "Chapter one.", "Chapt
 
 class Progression : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        headless::reset();
-        makeDataTree();
-        set_data_root(dataTree().string());
-        forget_resolved_paths();
-        speech_init();
-        sound_init();
-        keyboard_init();
-    }
+    // A game as startGame leaves it, with texts of our own; Escape held.
     void SetUp() override {
-        headless::reset();
-        set_data_root(dataTree().string());
-        keyboard_examine();  // no key down: drain what an earlier test left latched
-        key_released(-1);
-        game = GameState{};
+        gt::bringUp();
         for (int i = 1; i <= 8; ++i) game.storyTexts[i] = TEXTS[i];
-        game.ships.assign(MAX_SLOTS + 1, Ship{});
-        game.shipCount = 1;
-        game.maxShipType = 1;
-        game.musicFrequency = 35000;
-        game.musicVolume = 20;
-        game.player.health = 10;
-        game.gameMusic = sound_load(ANY_ID, "Sounds/music/game1.wav");
+        startGame();
         headless::set_key(key::ESCAPE, true);
-        headless::trace_to_memory(true);
         headless::clear_traced();
     }
     void TearDown() override {
@@ -154,7 +102,7 @@ TEST_F(Progression, AKillCountThatStepsOverAThresholdTellsNothingMore) {
         EXPECT_EQ(game.maxShipType, stages[i]);
         EXPECT_EQ(game.shipCount, 5);
         EXPECT_EQ(game.musicFrequency, 35000);
-        EXPECT_TRUE(events().empty());
+        EXPECT_TRUE(lines().empty());
     }
 }
 
@@ -221,7 +169,7 @@ TEST_F(Progression, EndlessPhaseSpeedsUpEveryFiveKillsExactly) {
         EXPECT_EQ(game.shipCount, s.shipCount);
         EXPECT_EQ(game.speedUpMark, s.mark);
     }
-    EXPECT_EQ(events(), (std::vector<std::string>{"sound_frequency " + gm + " 37000",
+    EXPECT_EQ(lines(), (std::vector<std::string>{"sound_frequency " + gm + " 37000",
                                                   "sound_frequency " + gm + " 39000",
                                                   "sound_frequency " + gm + " 41000"}));
 }
@@ -245,7 +193,7 @@ TEST_F(Progression, TheEndlessPhaseSwitchesToItsOwnMusicInOrder) {
     const std::string now = std::to_string(game.gameMusic);
     ASSERT_NE(now, "0");
     ASSERT_NE(now, old);
-    const std::vector<std::string> ev = events();
+    const std::vector<std::string> ev = lines();
     ASSERT_GE(ev.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(ev.end() - 6, ev.end()),
               (std::vector<std::string>{"sound_play " + old + " loop", "sound_free " + old,

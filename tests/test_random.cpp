@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/headless/headless.h"
@@ -109,37 +108,30 @@ TEST(RandomRange, BothEndsOfZeroToNinetyNineAreReached) {
     EXPECT_TRUE(high);
 }
 
-// Runs in a fresh process (the generator is unseeded there): the first draw
-// must come from the seed thread id XOR clock at that moment.
-[[noreturn]] void firstDrawAt(uint32_t clock) {
+// The first draws of a program started `startMs` into the clock, the
+// generator unseeded as at its start.
+std::vector<uint32_t> firstDrawsAt(uint32_t startMs) {
     headless::reset();
-    headless::advance(clock);
-    uint32_t seed = plat::thread_id() ^ plat::ticks_ms();
-    uint32_t first = rawStep();
-    uint32_t second = rawStep();
-    random_seed(seed);
-    bool same = rawStep() == first && rawStep() == second;
-    std::exit(same ? 0 : 1);
+    headless::advance(startMs);
+    random_reset();
+    std::vector<uint32_t> out;
+    for (int k = 0; k < 4; ++k) out.push_back(rawStep());
+    return out;
 }
 
-class RandomAutoSeed : public ::testing::Test {
-protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-};
-
-TEST_F(RandomAutoSeed, FirstUseSeedsWithThreadIdXorClock) {
-    EXPECT_EXIT(firstDrawAt(0), ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(firstDrawAt(1234567), ::testing::ExitedWithCode(0), "");
+TEST(RandomAutoSeed, FirstUseSeedsWithThreadIdXorClock) {
+    for (uint32_t clock : {0u, 1u, 1234567u}) {
+        SCOPED_TRACE(clock);
+        const std::vector<uint32_t> drawn = firstDrawsAt(clock);
+        random_seed(plat::thread_id() ^ clock);
+        for (uint32_t want : drawn) EXPECT_EQ(rawStep(), want);
+    }
 }
 
-TEST_F(RandomAutoSeed, DifferentStartTimesGiveDifferentSequences) {
-    // The seeds the two runs above used differ only by the clock.
-    uint32_t id = plat::thread_id();
-    random_seed(id ^ 0u);
-    uint32_t a = rawStep();
-    random_seed(id ^ 1234567u);
-    uint32_t b = rawStep();
-    EXPECT_NE(a, b);
+TEST(RandomAutoSeed, DifferentStartTimesGiveDifferentSequences) {
+    EXPECT_EQ(firstDrawsAt(500), firstDrawsAt(500));
+    EXPECT_NE(firstDrawsAt(0), firstDrawsAt(1234567));
+    EXPECT_NE(firstDrawsAt(1000), firstDrawsAt(1001));
 }
 
 }  // namespace

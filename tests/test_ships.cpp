@@ -3,7 +3,7 @@
 // waits, the spawn's random draws and the release of a slot's old sounds.
 #include <cmath>
 
-#include "game_test_support.h"
+#include "support/game_test.h"
 #include "runtime/random.h"
 
 using namespace gt;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,56 +16,28 @@
 #include "runtime/sound_cache.h"
 #include "runtime/sound_query.h"
 #include "runtime/sound_laws.h"
+#include "runtime/speech_sink.h"
+#include "support/data_tree.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A 16-bit mono PCM file.
-void write_wav(const fs::path& path, int rate, const std::vector<int16_t>& samples) {
-    std::FILE* f = std::fopen(path.string().c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    auto put32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
-    auto put16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-    uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
-    std::fwrite("RIFF", 1, 4, f);
-    put32(36 + bytes);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(static_cast<uint32_t>(rate));
-    put32(static_cast<uint32_t>(rate * 2));
-    put16(2);
-    put16(16);
-    std::fwrite("data", 1, 4, f);
-    put32(bytes);
-    std::fwrite(samples.data(), 2, samples.size(), f);
-    std::fclose(f);
-}
-
 class SoundTest : public ::testing::Test {
 protected:
-    fs::path dir;
+    fixture::DataTree data{"sound"};
 
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("skyrend_sound_" + std::to_string(::getpid()));
-        fs::create_directories(dir / "sounds");
         // ramp.wav: sample k = 4k at 48 kHz, so the output at frame k of a
         // play is 4k/32768 exactly (no resampling at the device's own rate).
         std::vector<int16_t> ramp(4800);
         for (size_t k = 0; k < ramp.size(); ++k) ramp[k] = static_cast<int16_t>(4 * k);
-        write_wav(dir / "sounds" / "ramp.wav", 48000, ramp);
+        data.writeWav("sounds/ramp.wav", ramp, 48000);
         std::vector<int16_t> full(48000, 32767);  // a second of full scale
-        write_wav(dir / "sounds" / "Full.wav", 48000, full);
-        std::vector<int16_t> tone(44100);
-        for (size_t k = 0; k < tone.size(); ++k)
-            tone[k] = static_cast<int16_t>(20000 * std::sin(2 * std::numbers::pi * 1000 * k / 44100.0));
-        write_wav(dir / "sounds" / "tone.wav", 44100, tone);
-        std::FILE* bad = std::fopen((dir / "sounds" / "bad.wav").string().c_str(), "wb");
-        std::fputs("not a wave file at all", bad);
-        std::fclose(bad);
-        set_data_root(dir.string());
+        data.writeWav("sounds/Full.wav", full, 48000);
+        data.writeWav("sounds/tone.wav", fixture::sine(44100, 1000, 44100, 20000), 44100);
+        data.write("sounds/bad.wav", "not a wave file at all");
+        set_data_root(data.path());
         forget_resolved_paths();
         headless::reset();
         headless::capture_to_memory(true);
@@ -75,15 +46,17 @@ protected:
     void TearDown() override {
         sound_shutdown();
         headless::reset();
-        fs::remove_all(dir);
     }
-    // The left and right sample of output frame `frame` of the capture.
-    float left(size_t frame) { return headless::captured()[2 * frame]; }
-    float right(size_t frame) { return headless::captured()[2 * frame + 1]; }
+    // The left and right sample the voices rendered at frame `frame` of the
+    // capture (it comes out the limiter's look-ahead later).
+    float left(size_t frame) { return headless::captured()[2 * (frame + Mixer::LATENCY)]; }
+    float right(size_t frame) { return headless::captured()[2 * (frame + Mixer::LATENCY) + 1]; }
+    size_t rendered() { return headless::captured().size() / 2 - Mixer::LATENCY; }
     float peak_from(size_t frame, int ch) {
         float p = 0;
         const auto& c = headless::captured();
-        for (size_t i = 2 * frame + static_cast<size_t>(ch); i < c.size(); i += 2) p = std::max(p, std::fabs(c[i]));
+        for (size_t i = 2 * (frame + Mixer::LATENCY) + static_cast<size_t>(ch); i < c.size(); i += 2)
+            p = std::max(p, std::fabs(c[i]));
         return p;
     }
 };
@@ -160,9 +133,14 @@ TEST_F(SoundTest, PlayingAgainRestartsTheOneVoice) {
     sound_play(h);
     headless::advance(10);
     sound_play(h);
-    headless::advance(2);
-    // Frame 480 is where the second play began: the ramp from its start, alone.
-    for (size_t k = 0; k < 96; ++k) ASSERT_FLOAT_EQ(left(480 + k), 4.0f * k / 32768.0f) << k;
+    headless::advance(8);
+    // Frame 480 is where the second play began: the ramp from its start,
+    // under the first play fading out; once that has faded, the ramp alone.
+    for (size_t k = 0; k < Mixer::FADE_FRAMES; ++k)
+        ASSERT_GE(left(480 + k), 4.0f * k / 32768.0f) << k;
+    for (size_t k = Mixer::FADE_FRAMES; k < Mixer::FADE_FRAMES + 96; ++k)
+        ASSERT_FLOAT_EQ(left(480 + k), 4.0f * k / 32768.0f) << k;
+    EXPECT_NEAR(left(480), left(479), 0.001f);  // no step where it restarted
 }
 
 TEST_F(SoundTest, LoopThenOncePlaysOnceAndStops) {
@@ -195,12 +173,12 @@ TEST_F(SoundTest, StopRewindsAndKeepsTheProperties) {
     EXPECT_EQ(s.frequency, 24000);
     EXPECT_FALSE(s.playing);
     headless::clear_captured();
-    headless::advance(3);
-    EXPECT_EQ(peak_from(0, 0), 0.0f);
+    headless::advance(8);
+    EXPECT_EQ(peak_from(Mixer::FADE_FRAMES, 0), 0.0f);  // faded out, then silent
     sound_play(h);
-    headless::advance(5);
-    EXPECT_NEAR(right(144 + 100), 32767.0f / 32768.0f * law(-1205 - 603), 1e-5);
-    EXPECT_NEAR(left(144 + 100), 32767.0f / 32768.0f * law(-1205), 1e-5);
+    headless::advance(10);
+    EXPECT_NEAR(right(384 + 250), 32767.0f / 32768.0f * law(-1205 - 603), 1e-5);
+    EXPECT_NEAR(left(384 + 250), 32767.0f / 32768.0f * law(-1205), 1e-5);
 }
 
 TEST_F(SoundTest, PropertiesSetWhileStoppedApplyAtTheNextPlay) {
@@ -208,19 +186,21 @@ TEST_F(SoundTest, PropertiesSetWhileStoppedApplyAtTheNextPlay) {
     sound_set_volume(h, 10);
     sound_set_pan(h, 100);
     sound_play(h);
-    headless::advance(2);
-    EXPECT_EQ(left(10), 0.0f);
-    EXPECT_NEAR(right(10), 32767.0f / 32768.0f * law(-2000), 1e-6);  // from the first frame, no glide
+    headless::advance(6);
+    // The file starts at full scale, so it fades in; after that the law's
+    // level, with no glide from the old volume (which would take 256 frames).
+    EXPECT_EQ(left(200), 0.0f);
+    EXPECT_NEAR(right(200), 32767.0f / 32768.0f * law(-2000), 1e-6);
 }
 
-TEST_F(SoundTest, FreeWhilePlayingSilencesAtOnceAndKillsTheHandle) {
+TEST_F(SoundTest, FreeWhilePlayingFadesOutAndKillsTheHandle) {
     int h = sound_load(ANY_ID, "sounds/Full.wav");
     sound_play(h, SOUND_LOOP);
     headless::advance(5);
     EXPECT_EQ(sound_free(h), 1);
     headless::clear_captured();
-    headless::advance(5);
-    EXPECT_EQ(peak_from(0, 0), 0.0f);
+    headless::advance(8);
+    EXPECT_EQ(peak_from(Mixer::FADE_FRAMES, 0), 0.0f);
     EXPECT_EQ(sound_play(h), 0);
     EXPECT_EQ(sound_set_volume(h, 50), 0);
     EXPECT_EQ(sound_stop(h), 0);
@@ -284,7 +264,7 @@ TEST_F(SoundTest, TwiceTheRateHalvesTheLength) {
     sound_play(h);
     headless::advance(600);
     size_t last = 0;
-    for (size_t k = 0; k < headless::captured().size() / 2; ++k)
+    for (size_t k = 0; k < rendered(); ++k)
         if (left(k) != 0.0f) last = k;
     EXPECT_NEAR(static_cast<double>(last + 1), 24000.0, 2.0);
 }
@@ -418,6 +398,32 @@ TEST_F(SoundTest, AStreamPlaysWhatIsWrittenAndFlushesAtOnce) {
     headless::advance(10);
     EXPECT_EQ(peak_from(0, 0), 0.0f);
     sound_stream_close(st);
+}
+
+// ---- the buses ----------------------------------------------------------------
+
+// The game bus's volume goes through the sounds' law; an engine that plays
+// its own speech ducks the game by 12 dB through the sink, unless ducking is off.
+TEST_F(SoundTest, BusVolumeFollowsTheLawAndOutsideSpeechDucksTheGame) {
+    EXPECT_EQ(sound_set_bus_volume(2, 50), 0);
+    EXPECT_EQ(sound_set_bus_volume(-1, 50), 0);
+    int h = sound_load(ANY_ID, "sounds/Full.wav");
+    sound_set_volume(h, 25);
+    sound_play(h, SOUND_LOOP);
+    const float level = 32767.0f / 32768.0f * law(-1205);
+    auto now = [&] { return left(rendered() - 1); };
+    struct Step { int bus, ducking; bool sounding; float expected; };
+    const Step steps[] = {{50, 1, false, level * law(-603)}, {100, 1, false, level},
+                          {100, 1, true, level * law(-1200)}, {100, 1, false, level},
+                          {100, 0, true, level},              {100, 1, false, level}};
+    SoundStreamSink sink;
+    for (const Step& st : steps) {
+        EXPECT_EQ(sound_set_bus_volume(SOUND_BUS_GAME, st.bus), 1);
+        EXPECT_EQ(sound_set_ducking(st.ducking), 1);
+        sink.sounding(st.sounding);
+        headless::advance(2000);  // past every glide, hold and release
+        EXPECT_NEAR(now(), st.expected, 1e-5) << st.bus << " " << st.ducking << " " << st.sounding;
+    }
 }
 
 // ---- the trace ---------------------------------------------------------------

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <numbers>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -18,31 +17,11 @@
 #include "runtime/paths.h"
 #include "runtime/sound.h"
 #include "runtime/sound_query.h"
+#include "support/data_tree.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void write_wav(const fs::path& path, int rate, int frames, double hz) {
-    std::FILE* f = std::fopen(path.string().c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    auto put32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
-    auto put16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-    std::fwrite("RIFF", 1, 4, f);
-    put32(36 + 2 * static_cast<uint32_t>(frames));
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(static_cast<uint32_t>(rate));
-    put32(static_cast<uint32_t>(rate) * 2);
-    put16(2);
-    put16(16);
-    std::fwrite("data", 1, 4, f);
-    put32(2 * static_cast<uint32_t>(frames));
-    for (int k = 0; k < frames; ++k) put16(static_cast<uint16_t>(static_cast<int16_t>(30000 * std::sin(2 * std::numbers::pi * hz * k / rate))));
-    std::fclose(f);
-}
 
 // The device: mixes blocks until told to stop, checking every sample.
 struct MixThread {
@@ -69,21 +48,18 @@ struct MixThread {
 
 class SoundConcurrency : public ::testing::Test {
 protected:
-    fs::path dir;
+    fixture::DataTree data{"sound-mt"};
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("skyrend_sound_mt_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        write_wav(dir / "a.wav", 44100, 4410, 440);
-        write_wav(dir / "b.wav", 22050, 300, 1000);
-        write_wav(dir / "c.wav", 48000, 48000, 220);
-        set_data_root(dir.string());
+        data.writeWav("a.wav", fixture::sine(4410, 440, 44100), 44100);
+        data.writeWav("b.wav", fixture::sine(300, 1000, 22050), 22050);
+        data.writeWav("c.wav", fixture::sine(48000, 220, 48000), 48000);
+        set_data_root(data.path());
         forget_resolved_paths();
         headless::reset();
         ASSERT_EQ(sound_init(), 1);
     }
     void TearDown() override {
         sound_shutdown();
-        fs::remove_all(dir);
     }
 };
 

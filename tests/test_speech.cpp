@@ -15,6 +15,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/speech/speech_engines.h"
+#include "runtime/mixer.h"
 #include "runtime/sound.h"
 #include "runtime/speech.h"
 
@@ -160,7 +161,8 @@ void expect_silent_after_stop(uint32_t ms) {
     size_t stopAt = captured_frames();
     EXPECT_EQ(speech_stop(), 1);
     headless::advance(ms);
-    EXPECT_EQ(peak(left_from(stopAt), FRAMES_PER_MS), 0.0f) << "sound after one block past the stop";
+    // One block, and the limiter's look-ahead, after the stop: silence.
+    EXPECT_EQ(peak(left_from(stopAt), FRAMES_PER_MS + Mixer::LATENCY), 0.0f) << "sound after one block past the stop";
 }
 
 // Advances the clock until speech is heard (the async worker may lag a moment).

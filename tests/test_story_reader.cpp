@@ -2,17 +2,14 @@
 // keys move through the chunks, and what the opening and the closing play.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "game/game.h"
 #include "platform/headless/headless.h"
 #include "runtime/keyboard.h"
-#include "game_test_support.h"
+#include "support/game_test.h"
 #include "runtime/paths.h"
 #include "runtime/sound.h"
 #include "runtime/sound_query.h"
@@ -22,58 +19,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A short, valid 16-bit mono WAV, so every load gives a real handle and the
-// trace can tell the sounds apart.
-void writeWav(const fs::path& path) { gt::writeWav(path, 2205); }
-
-fs::path makeDataTree() {
-    fs::path root = fs::temp_directory_path() / ("skyrend_story_test_" + std::to_string(getpid()));
-    for (const char* name : {"s_open", "s_continue", "s_close"})
-        writeWav(root / "sounds" / "misc" / (std::string(name) + ".wav"));
-    for (const char* name : {"s1", "s5", "s6", "s2", "game1"})
-        writeWav(root / "sounds" / "music" / (std::string(name) + ".wav"));
-    return root;
-}
-
-// Trace lines without their time stamp.
-std::vector<std::string> events() {
-    std::vector<std::string> out;
-    for (const std::string& line : headless::traced()) out.push_back(line.substr(line.find(' ') + 1));
-    return out;
-}
+using trace::lines;
+using trace::spoken;
 
 uint32_t timeOf(const std::string& line) { return static_cast<uint32_t>(std::stoul(line)); }
 
-std::string unjson(const std::string& quoted) {
-    std::string out;
-    for (size_t i = 1; i + 1 < quoted.size(); ++i) {
-        char c = quoted[i];
-        if (c == '\\') {
-            c = quoted[++i];
-            c = c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
-        }
-        out += c;
-    }
-    return out;
-}
-
-std::vector<std::string> spoken() {
-    std::vector<std::string> out;
-    const std::string tag = "speech_speak ";
-    for (const std::string& e : events())
-        if (e.rfind(tag, 0) == 0) out.push_back(unjson(e.substr(tag.size())));
-    return out;
-}
-
-int count(const std::string& event) {
-    int n = 0;
-    for (const std::string& e : events()) n += e == event;
-    return n;
-}
-
 // The handle that the trace shows loaded from `path`, as text.
 std::string handleOf(const std::string& path) {
-    for (const std::string& e : events()) {
+    for (const std::string& e : lines()) {
         if (e.rfind("sound_load ", 0) != 0) continue;
         size_t sp = e.find(' ', 11);
         if (e.substr(sp + 1) == path) return e.substr(11, sp - 11);
@@ -95,7 +48,7 @@ class StoryReader : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         headless::reset();
-        set_data_root(makeDataTree().string());
+        set_data_root(gt::dataTree());
         forget_resolved_paths();
         speech_init();
         sound_init();
@@ -103,7 +56,7 @@ protected:
     }
     void SetUp() override {
         headless::reset();
-        set_data_root((fs::temp_directory_path() / ("skyrend_story_test_" + std::to_string(getpid()))).string());
+        set_data_root(gt::dataTree());
         keyboard_examine();  // no key down: drain what an earlier test left latched
         key_released(-1);
         game = GameState{};
@@ -196,7 +149,7 @@ TEST_F(StoryReader, ReturnHeldAcrossPassesAdvancesOnceOnRelease) {
     headless::set_key(key::ESCAPE, false);
     EXPECT_EQ(spoken(), (std::vector<std::string>{"One.", " Two."}));
     const std::string cont = handleOf("sounds/misc/s_continue.wav");
-    EXPECT_EQ(count("sound_play " + cont + " once"), 1);
+    EXPECT_EQ(trace::countOf("sound_play " + cont + " once"), 1);
     for (const std::string& line : headless::traced())
         if (line.find("speech_speak \" Two.\"") != std::string::npos) {
             EXPECT_GE(timeOf(line), t0 + 400);
@@ -208,7 +161,7 @@ TEST_F(StoryReader, EscapeHeldInTheFirstPassClosesAtOnce) {
     EXPECT_EQ(spoken(), std::vector<std::string>{"One."});
     EXPECT_EQ(game.storyPosition, 4);
     EXPECT_EQ(headless::now() - t0, 18u + 500u);
-    EXPECT_EQ(count("speech_stop"), 0);
+    EXPECT_EQ(trace::countOf("speech_stop"), 0);
 }
 
 TEST_F(StoryReader, EachReturnSpeaksTheNextChunkAfterTheContinueSound) {
@@ -217,7 +170,7 @@ TEST_F(StoryReader, EachReturnSpeaksTheNextChunkAfterTheContinueSound) {
     const std::string cont = handleOf("sounds/misc/s_continue.wav");
     const std::string close = handleOf("sounds/misc/s_close.wav");
     std::vector<std::string> got;
-    for (const std::string& e : events())
+    for (const std::string& e : lines())
         if (e.rfind("speech_", 0) == 0 || e == "sound_play " + cont + " once" ||
             e == "sound_play " + close + " once")
             got.push_back(e);
@@ -231,7 +184,7 @@ TEST_F(StoryReader, EachReturnSpeaksTheNextChunkAfterTheContinueSound) {
 TEST_F(StoryReader, OpensInItsOrder) {
     game.musicVolume = 37;
     readAndLeave("First. Second.");
-    const std::vector<std::string> ev = events();
+    const std::vector<std::string> ev = lines();
     const std::string open = handleOf("sounds/misc/S_Open.wav");
     const std::string cont = handleOf("sounds/misc/s_continue.wav");
     const std::string close = handleOf("sounds/misc/s_close.wav");
@@ -258,7 +211,7 @@ TEST_F(StoryReader, ClosesInItsOrderWithHalfASecondAfterTheCloseSound) {
     const std::string close = handleOf("sounds/misc/s_close.wav");
     const std::string music = handleOf("sounds/music/s5.wav");
     const std::string gm = std::to_string(game.gameMusic);
-    const std::vector<std::string> ev = events();
+    const std::vector<std::string> ev = trace::lines();
     ASSERT_GE(ev.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(ev.end() - 6, ev.end()),
               (std::vector<std::string>{"sound_play " + close + " once", "sound_free " + open,
@@ -296,14 +249,14 @@ TEST_F(StoryReader, PageKeysSetTheReadersMusicAndTheGameMusicKeepsItsVolume) {
         const std::string gm = std::to_string(game.gameMusic);
         // One volume set at the opening, then one per step actually taken.
         int musicSets = 0, gameSets = 0;
-        for (const std::string& e : events()) {
+        for (const std::string& e : lines()) {
             musicSets += e.rfind("sound_volume " + music + " ", 0) == 0;
             gameSets += e.rfind("sound_volume " + gm + " ", 0) == 0;
         }
         EXPECT_EQ(musicSets, 1 + std::abs(c.expected - c.start));
         EXPECT_EQ(gameSets, 0);
-        EXPECT_EQ(events().back(), "sound_play " + gm + " loop");
-        EXPECT_EQ(count("sound_volume " + music + " " + std::to_string(c.expected)), 1);
+        EXPECT_EQ(lines().back(), "sound_play " + gm + " loop");
+        EXPECT_EQ(trace::countOf("sound_volume " + music + " " + std::to_string(c.expected)), 1);
     }
 }
 

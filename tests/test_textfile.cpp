@@ -5,14 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/paths.h"
 #include "runtime/sound.h"
 #include "runtime/textfile.h"
-#include "hub_test_support.h"
+#include "support/data_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -20,20 +19,17 @@ namespace {
 
 class TextFileTest : public ::testing::Test {
 protected:
-    std::unique_ptr<hub::DataTree> tree = std::make_unique<hub::DataTree>();
-    std::string dir = tree->path();
+    fixture::DataTree data{"textfile"};
+    const std::string dir = data.path();
 
     void TearDown() override {
         file_close_all();
         forget_resolved_paths();
-        tree.reset();
     }
 
     std::string write(const std::string& name, const std::string& bytes) {
-        std::string path = dir + "/" + name;
-        fs::create_directories(fs::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
+        data.write(name, bytes);
+        return dir + "/" + name;
     }
 
     // The game's reading loop: read a line, stop when the file is at its end.

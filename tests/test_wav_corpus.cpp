@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/wav.h"
+#include "support/data_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -64,12 +65,8 @@ void expect_same_as_sox(const fs::path& wav, const fs::path& scratch, int channe
 
 class Corpus : public ::testing::Test {
 protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("skyrend_wav_corpus_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    fixture::DataTree scratch{"wav-corpus"};
+    const fs::path dir = scratch.root();
 };
 
 TEST_F(Corpus, AlsaUtilsSoundsLoad) {

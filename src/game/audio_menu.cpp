@@ -98,6 +98,7 @@ int runMenuOr(const std::string& menuName, const std::string& musicName,
 
     for (;;) {
         keyboard_examine();
+        playerSettingsKeys();
         musicVolumeKeys(game.screenMusic);
         moveSelection();
         if (key_released(key::RETURN)) return closeMenu();

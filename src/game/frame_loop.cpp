@@ -7,6 +7,7 @@
 #include "runtime/speech.h"
 #include "runtime/text_ops.h"
 #include "runtime/window.h"
+#include "settings/settings.h"
 
 void (*frameEndHook)(int frameNumber) = nullptr;
 
@@ -40,6 +41,30 @@ void skipToEndlessPhase() {
     game.storyStage = 5;
 }
 
+void setPaused(int on) {
+    game.paused = on;
+    sound_pause_all(on);
+    if (on) {
+        speech_stop();
+        speech_speak("Paused");
+    }
+}
+
+// True while the game is paused: the pass then moves nothing. Losing the
+// keyboard pauses too (unless the player turned that off); getting it back
+// does not resume, so a player who comes back finds the game where they left.
+// Only a loss counts: a window that never had the keys (no display) would
+// otherwise hold the game paused for good.
+bool pauseControls(bool focused, bool& hadFocus) {
+    // Both keys are tested every pass, so each one's release is seen once.
+    const int pressed = key_released(key::P) | key_released(key::PAUSE);
+    const bool lost = hadFocus && !focused;
+    hadFocus = focused;
+    if (lost && !game.paused && settings().pauseOnFocusLoss) setPaused(1);
+    else if (pressed) setPaused(game.paused ? 0 : 1);
+    return game.paused != 0;
+}
+
 }  // namespace
 
 // Every key is tested once per frame, in this order, so that each release is
@@ -63,11 +88,20 @@ void handleControls() {
 }
 
 // Runs until the game ends: Escape here, or death in advanceProgression.
-// A story read by the progression holds the frame until it is over.
+// A story read by the progression holds the frame until it is over. A paused
+// pass only waits: no frame is counted, so the game resumes frame for frame.
 void frameLoop() {
     game.gameOver = 0;
-    for (int frame = 1;; ++frame) {
-        keyboard_examine();
+    game.paused = 0;
+    bool hadFocus = false;
+    for (int frame = 1;;) {
+        const bool focused = keyboard_examine() != 0;
+        playerSettingsKeys();
+        if (pauseControls(focused, hadFocus)) {
+            delay_ms(16);
+            window_event(1);
+            continue;
+        }
         handleControls();
         if (game.gameOver) return;
         updateShips();
@@ -78,5 +112,6 @@ void frameLoop() {
         delay_ms(16);
         window_event(1);
         if (frameEndHook != nullptr) frameEndHook(frame);
+        ++frame;
     }
 }

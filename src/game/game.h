@@ -7,6 +7,9 @@
 
 // start-up, logo, main menu and shutdown
 int skyrendMain();          // the whole program; returns the exit code
+// The real program's entry: the command line, the player's settings file,
+// then skyrendMain. Returns the exit code (2: a bad command line).
+int skyrendRun(int argc, char** argv);
 void showLogo();
 void mainMenu();
 void shutDown();
@@ -52,6 +55,11 @@ void speakMenuItem();
 void readStory(const std::string& text, const std::string& musicName);
 
 // music shared by the game, the menu and the reader
+// The player's own keys, in every screen after the logos: speech rate and
+// volume, effects volume, repeat the last text. Each change is spoken and saved.
+void playerSettingsKeys();
+// The player's settings given to the services (at start-up).
+void applyPlayerSettings();
 void musicVolumeKeys(int music);                    // PageUp/PageDown held: musicVolume, applied to `music`
 void loadScreenMusic(const std::string& musicName);  // the open menu's or reader's loop, into screenMusic
 // The cues of a menu or the reader: paths[0] opens it (played at once).

@@ -12,7 +12,9 @@
 
 int skyrendMain() {
     // Only the network's answer matters (the content check); every other
-    // service that fails to start says so itself and the game goes on.
+    // service that fails to start says so itself and the game goes on. The
+    // player's settings come first: they choose the speech engine.
+    applyPlayerSettings();
     speech_init();
     game.networkAvailable = network_init() ? 1 : 0;
     sound_init();

@@ -72,6 +72,8 @@ struct GameState {
     int32_t gameOver;                    // 0/1: the game has ended (death or Escape); set by
                                          // the progression and by Escape, cleared by startGame;
                                          // frameLoop returns once it is 1
+    int32_t paused;                      // 0/1: the game waits for the pause key; nothing
+                                         // moves and no frame is counted; cleared by frameLoop
 
     // ---- audio menu ----
     int32_t menuItemCount;               // items read from the menu file

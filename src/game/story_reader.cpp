@@ -36,6 +36,7 @@ void splitStory(std::string rest) {
 // One pass of the reading loop. Escape acts while held, Return on release.
 void storyPass() {
     keyboard_examine();
+    playerSettingsKeys();
     musicVolumeKeys(game.screenMusic);
     if (key_released(key::RETURN)) {
         game.storyPosition++;

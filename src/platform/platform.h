@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -18,6 +19,7 @@ uint32_t thread_id();          // the calling thread's id, for the generator's a
 // ---- window ----------------------------------------------------------------
 int display_init();            // 1 when a display can be had, else 0
 int screen_open(int width, int height, int depth, const char* title);
+void screen_windowed(bool on);  // before screen_open: a normal window instead of full screen
 void screen_close();           // close the screen, show the cursor again
 int window_event(int timeout_ms);  // take and handle at most one window event
 
@@ -41,6 +43,10 @@ void audio_close();
 
 // ---- files -----------------------------------------------------------------
 std::string executable_dir();  // the folder of the running program ("" when unknown)
+// Puts `bytes` in place of the file at `path` all at once: a crash or a full
+// disk leaves the old file or the new one, never a mixture. On failure the
+// old file is untouched and `why` says what went wrong.
+bool replace_file(const std::string& path, const std::string& bytes, std::string& why);
 
 // ---- network ---------------------------------------------------------------
 int network_available();       // 1: the socket layer is there (headless --offline: 0)
@@ -72,12 +78,24 @@ public:
     virtual int speak(const std::string& utf8) = 0;
     virtual int stop() = 0;
     virtual const char* name() const = 0;
+    // The player's choices, taken from the next text on. Each returns 1 when
+    // the engine applies it itself; 0 leaves it to the layer above (an engine
+    // whose PCM passes through the sink is made louder or softer there).
+    virtual int set_rate(int wordsPerMinute) { (void)wordsPerMinute; return 0; }
+    virtual int set_voice(const std::string& name) { (void)name; return 0; }
+    virtual int set_volume(int percent) { (void)percent; return 0; }
 };
 // The best engine this platform has, or nullptr when none can speak. An
 // engine that synthesises in the process writes into `sink`, which outlives it.
 std::unique_ptr<SpeechEngine> speech_engine_open(PcmSink& sink);
 // Why the last speech_engine_open() found none, in a few plain words.
 std::string speech_engine_failure();
+// The player's engine choice for the next speech_engine_open(): "auto" (the
+// desktop's when its daemon runs, else the built-in one), "speech-dispatcher",
+// "built-in" or "none". A platform with one engine only may ignore it.
+void speech_engine_prefer(const std::string& choice);
+// The voices the built-in engine offers, one "name  language" line each.
+std::vector<std::string> speech_voices();
 
 // ---- trace -----------------------------------------------------------------
 // The headless platform writes "T event" lines (T = virtual ms); the real

@@ -1,6 +1,7 @@
 #include "runtime/mixer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "runtime/mixer_kernels.h"
@@ -10,9 +11,27 @@ namespace {
 // The mix is rendered in chunks of this many frames: the scratch a voice is
 // resampled into fits the first-level cache.
 constexpr int CHUNK = 256;
+// A first sample closer to zero than this (-54 dBFS) counts as at rest.
+constexpr float AT_REST = 1.0f / 512.0f;
+// The duck: at least -12 dB, reached with a 5 ms time constant (95 % in
+// 15 ms), let go with a 120 ms one (95 % in about 360 ms), so it opens
+// between sentences but not between words. When the game is loud against
+// the speech it goes deeper, down to -30 dB, to keep the game's power 15 dB
+// under the speech's: a status report in a full field is heard too.
+constexpr float DUCK_GAIN = 0.2511886f, DUCK_FLOOR = 0.0316228f;
+constexpr float DUCK_MARGIN = 0.1778279f;  // -15 dB in amplitude
+constexpr float DUCK_ATTACK_S = 0.005f, DUCK_RELEASE_S = 0.120f;
+// The duck is held this long after the speech stops, so the game does not
+// rush back over the fading end of the last word.
+constexpr int DUCK_HOLD_FRAMES = MIXER_RATE / 4;
+// The buses' power is followed quickly up (10 ms) and slowly down (250 ms),
+// so a burst in the game is met at once and a pause in a word does not open it.
+constexpr float POWER_ATTACK_S = 0.010f, POWER_RELEASE_S = 0.250f;
 }  // namespace
 
 Mixer::Mixer() : scratch(2 * CHUNK + 8) {
+    for (auto& b : buses) b.assign(2 * CHUNK, 0.0f);
+    for (auto& t : busTarget) t.store(1.0f);
     queued.reserve(1024);
     applying.reserve(1024);
     for (auto& s : streams) s = std::make_unique<MixerStream>();
@@ -49,7 +68,8 @@ void Mixer::recycle(Voice* v) {
     v->serial = 0;
     v->pos = v->step = 0;
     v->rampLeft = 0;
-    v->playing = v->loop = v->releaseWhenDone = false;
+    v->tail = Voice::Tail{};
+    v->playing = v->linked = v->loop = v->releaseWhenDone = v->destroyed = false;
     v->prev = v->next = v->retireNext = nullptr;
     spare.push_back(v);
 }
@@ -120,16 +140,25 @@ void Mixer::clear() {
     apply_commands();
     while (playingHead) {
         Voice* v = playingHead;
-        unlink(v);
         v->playing = false;
-        if (v->releaseWhenDone) retire(v);
+        v->tail.left = 0;
+        settle(v);
     }
     collect();
+    // The next device starts from quiet: no duck, no gain reduction held.
+    duck = 1.0f;
+    gamePower = speechPower = 0.0f;
+    quietFrames = DUCK_HOLD_FRAMES;
+    gameGain = busNow[BUS_GAME];
+    speechGain = busNow[BUS_SPEECH];
+    limiter = Limiter{};
 }
 
 // ---- audio thread ------------------------------------------------------------
 
 void Mixer::link(Voice* v) {
+    if (v->linked) return;
+    v->linked = true;
     v->prev = nullptr;
     v->next = playingHead;
     if (playingHead) playingHead->prev = v;
@@ -141,6 +170,27 @@ void Mixer::unlink(Voice* v) {
     else playingHead = v->next;
     if (v->next) v->next->prev = v->prev;
     v->prev = v->next = nullptr;
+    v->linked = false;
+}
+
+// The play being rendered becomes the tail, fading out from the gain it has
+// now. A tail still fading from before is cut: two restarts within 4 ms.
+void Mixer::start_tail(Voice* v) {
+    if (!v->playing || v->pos == 0) return;  // nothing heard yet: nothing to fade
+    Voice::Tail& t = v->tail;
+    for (int ch = 0; ch < 2; ++ch) t.gain[ch] = v->target[ch] - v->delta[ch] * static_cast<float>(v->rampLeft);
+    t.left = t.gain[0] == 0 && t.gain[1] == 0 ? 0 : FADE_FRAMES;
+    t.pos = v->pos;
+    t.step = v->step;
+    t.loop = v->loop;
+}
+
+// A voice with nothing left to render leaves the list, and is let go if its
+// owner has already given it up.
+void Mixer::settle(Voice* v) {
+    if (v->playing || v->tail.left > 0) return;
+    if (v->linked) unlink(v);
+    if (v->destroyed || v->releaseWhenDone) retire(v);
 }
 
 void Mixer::retire(Voice* v) {
@@ -159,65 +209,103 @@ void Mixer::apply_commands() {
     applying.clear();
 }
 
+// Whether the first frame of a source is loud enough that starting on it
+// would click.
+static bool starts_off_rest(const Samples& s) {
+    if (s.frames == 0) return false;
+    for (int ch = 0; ch < s.channels; ++ch) {
+        float x = s.is_float() ? s.pcmFloat[static_cast<size_t>(ch)] : s.pcm16[static_cast<size_t>(ch)] / 32768.0f;
+        if (std::fabs(x) > AT_REST) return true;
+    }
+    return false;
+}
+
+void Mixer::apply_play(Voice* v, const Command& c) {
+    start_tail(v);
+    link(v);
+    v->playing = true;
+    v->loop = c.loop;
+    v->pos = 0;
+    v->step = c.step;
+    v->serial++;
+    v->target[0] = c.gain[0];
+    v->target[1] = c.gain[1];
+    v->delta[0] = v->delta[1] = 0;
+    v->rampLeft = 0;
+    if (starts_off_rest(*v->samples)) {
+        // Fade in: the glide from silence, over FADE_FRAMES.
+        for (int ch = 0; ch < 2; ++ch) v->delta[ch] = c.gain[ch] / static_cast<float>(FADE_FRAMES);
+        v->rampLeft = FADE_FRAMES;
+    }
+}
+
+void Mixer::apply_gain(Voice* v, const Command& c) {
+    if (!v->playing) {
+        v->target[0] = c.gain[0];
+        v->target[1] = c.gain[1];
+        return;
+    }
+    for (int ch = 0; ch < 2; ++ch) {
+        float now = v->target[ch] - v->delta[ch] * static_cast<float>(v->rampLeft);
+        v->target[ch] = c.gain[ch];
+        v->delta[ch] = (c.gain[ch] - now) / static_cast<float>(RAMP_FRAMES);
+    }
+    v->rampLeft = RAMP_FRAMES;
+}
+
 void Mixer::apply(const Command& c) {
     Voice* v = c.voice;
     switch (c.op) {
-    case Op::Play:
-        if (!v->playing) link(v);
-        v->playing = true;
-        v->loop = c.loop;
-        v->pos = 0;
-        v->step = c.step;
-        v->serial++;
-        v->target[0] = c.gain[0];
-        v->target[1] = c.gain[1];
-        v->delta[0] = v->delta[1] = 0;
-        v->rampLeft = 0;
-        break;
+    case Op::Play: apply_play(v, c); break;
     case Op::Stop:
-        if (v->playing) unlink(v);
+        start_tail(v);
         v->playing = false;
         v->pos = 0;
+        settle(v);
         break;
-    case Op::Gain:
-        if (!v->playing) {
-            v->target[0] = c.gain[0];
-            v->target[1] = c.gain[1];
-            break;
-        }
-        for (int ch = 0; ch < 2; ++ch) {
-            float now = v->target[ch] - v->delta[ch] * static_cast<float>(v->rampLeft);
-            v->target[ch] = c.gain[ch];
-            v->delta[ch] = (c.gain[ch] - now) / static_cast<float>(RAMP_FRAMES);
-        }
-        v->rampLeft = RAMP_FRAMES;
-        break;
+    case Op::Gain: apply_gain(v, c); break;
     case Op::Rate: v->step = c.step; break;
     case Op::Destroy:
-        if (v->playing) unlink(v);
+        start_tail(v);
         v->playing = false;
-        retire(v);
+        v->destroyed = true;
+        settle(v);
         break;
     case Op::Release:
-        if (!v->playing) {
-            retire(v);
-            break;
-        }
         // Played to its end, never cut: a loop finishes the pass it is in.
         v->releaseWhenDone = true;
         v->loop = false;
+        settle(v);
         break;
     }
 }
 
 void Mixer::finish_voice(Voice* v) {
-    unlink(v);
     v->playing = false;
     v->endedSerial.store(v->serial, std::memory_order_release);
-    if (v->releaseWhenDone) retire(v);
 }
 
 void Mixer::render_voice(Voice* v, float* out, int frames) {
+    if (v->tail.left > 0) render_tail(v, out, frames);
+    if (v->playing) render_play(v, out, frames);
+    settle(v);
+}
+
+// The cut-off play, on a straight line from its gain down to silence.
+void Mixer::render_tail(Voice* v, float* out, int frames) {
+    Voice::Tail& t = v->tail;
+    const Samples& s = *v->samples;
+    bool ended = false;
+    int n = std::min(frames, t.left);
+    int got = resample(s, t.pos, t.step, t.loop, scratch.data(), n, ended);
+    const float zero[2] = {0, 0};
+    const float delta[2] = {-t.gain[0] / FADE_FRAMES, -t.gain[1] / FADE_FRAMES};
+    if (s.channels == 1) add_mono(scratch.data(), got, out, zero, delta, t.left);
+    else add_stereo(scratch.data(), got, out, zero, delta, t.left);
+    t.left = ended ? 0 : t.left - got;
+}
+
+void Mixer::render_play(Voice* v, float* out, int frames) {
     const Samples& s = *v->samples;
     int done = 0;
     while (done < frames) {
@@ -249,20 +337,79 @@ void Mixer::render_voice(Voice* v, float* out, int frames) {
     }
 }
 
+// Moves `now` toward `target` by the share a time constant of `seconds`
+// gives `frames` frames; close enough counts as there, so unity is exact.
+static float approach(float now, float target, float seconds, int frames) {
+    float k = std::exp(-static_cast<float>(frames) / (seconds * static_cast<float>(Mixer::RATE)));
+    float next = target + (now - target) * k;
+    return std::fabs(next - target) < 1e-5f ? target : next;
+}
+
+static float follow(float now, float power, int frames) {
+    return approach(now, power, power > now ? POWER_ATTACK_S : POWER_RELEASE_S, frames);
+}
+
+// The duck the game bus needs now: -12 dB, or deeper while the game's power
+// is within 15 dB of the stream speech's (speech from outside is not seen,
+// so it gets the plain duck).
+float Mixer::duck_target(int frames) {
+    gamePower = follow(gamePower, busNow[BUS_GAME] * busNow[BUS_GAME] * mean_square(buses[BUS_GAME].data(), 2 * frames), frames);
+    speechPower = follow(speechPower, busNow[BUS_SPEECH] * busNow[BUS_SPEECH] * mean_square(buses[BUS_SPEECH].data(), 2 * frames), frames);
+    if (speechPower < 1e-8f || gamePower <= 0.0f) return DUCK_GAIN;
+    float fit = DUCK_MARGIN * std::sqrt(speechPower / gamePower);
+    return std::clamp(fit, DUCK_FLOOR, DUCK_GAIN);
+}
+
+// The buses' volumes (and the duck) glide across the chunk from where the
+// last one ended; with both at unity the sum is exactly the voices' own.
+void Mixer::mix_buses(float* out, int frames, bool speaking) {
+    for (int b = 0; b < 2; ++b)
+        busNow[b] = approach(busNow[b], busTarget[b].load(std::memory_order_relaxed), 0.010f, frames);
+    float wanted = duck_target(frames);
+    quietFrames = speaking ? 0 : std::min(quietFrames + frames, DUCK_HOLD_FRAMES);
+    bool ducking = quietFrames < DUCK_HOLD_FRAMES && duckOn.load(std::memory_order_relaxed);
+    float seconds = ducking && wanted < duck ? DUCK_ATTACK_S : DUCK_RELEASE_S;
+    duck = approach(duck, ducking ? wanted : 1.0f, seconds, frames);
+    float game = busNow[BUS_GAME] * duck, speech = busNow[BUS_SPEECH];
+    scale_glide(buses[BUS_GAME].data(), frames, gameGain, game);
+    scale_glide(buses[BUS_SPEECH].data(), frames, speechGain, speech);
+    gameGain = game;
+    speechGain = speech;
+    if (tap) tap(tapUser, buses[BUS_GAME].data(), buses[BUS_SPEECH].data(), frames);
+    add_buses(buses[BUS_GAME].data(), buses[BUS_SPEECH].data(), out, 2 * frames);
+}
+
 void Mixer::mix(float* out, int frames) {
     apply_commands();
     for (int at = 0; at < frames; at += CHUNK) {
         int n = std::min(CHUNK, frames - at);
-        float* o = out + 2 * at;
-        std::memset(o, 0, sizeof(float) * 2 * static_cast<size_t>(n));
-        for (Voice* v = playingHead; v;) {
+        for (auto& b : buses) std::memset(b.data(), 0, sizeof(float) * 2 * static_cast<size_t>(n));
+        Voice* first = voicesHeld.load(std::memory_order_relaxed) ? nullptr : playingHead;
+        for (Voice* v = first; v;) {
             Voice* next = v->next;  // the voice may leave the list as it ends
-            render_voice(v, o, n);
+            render_voice(v, buses[BUS_GAME].data(), n);
             v = next;
         }
-        for (auto& s : streams) s->mix(o, n);
-        saturate(o, 2 * n);
+        bool speaking = outsideSpeech.load(std::memory_order_relaxed);
+        for (auto& s : streams) speaking |= s->mix(buses[BUS_SPEECH].data(), n);
+        mix_buses(out + 2 * at, n, speaking);
+        limiter.process(out + 2 * at, n);
     }
+}
+
+// ---- buses (any thread) ------------------------------------------------------
+
+void Mixer::set_bus_gain(int bus, float gain) {
+    if (bus == BUS_GAME || bus == BUS_SPEECH) busTarget[bus].store(std::max(gain, 0.0f), std::memory_order_relaxed);
+}
+
+void Mixer::set_ducking(bool on) { duckOn.store(on, std::memory_order_relaxed); }
+
+void Mixer::set_speech_sounding(bool on) { outsideSpeech.store(on, std::memory_order_relaxed); }
+
+void Mixer::set_bus_tap(BusTap t, void* user) {
+    tap = t;
+    tapUser = user;
 }
 
 // ---- streams (any thread) ----------------------------------------------------

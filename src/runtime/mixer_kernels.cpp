@@ -176,10 +176,40 @@ void add_stereo(const float* src, int frames, float* out, const float target[2],
     }
 }
 
-void saturate(float* out, int samples) {
-    const __m128 lo = _mm_set1_ps(-1.0f), hi = _mm_set1_ps(1.0f);
+void scale_glide(float* io, int frames, float from, float to) {
+    if (from == 1.0f && to == 1.0f) return;
+    if (from == to) {
+        const __m128 g = _mm_set1_ps(to);
+        int i = 0;
+        for (; i + 2 <= frames; i += 2) _mm_storeu_ps(io + 2 * i, _mm_mul_ps(g, _mm_loadu_ps(io + 2 * i)));
+        for (; i < frames; ++i) io[2 * i] *= to, io[2 * i + 1] *= to;
+        return;
+    }
+    float step = (to - from) / static_cast<float>(frames);
+    for (int i = 0; i < frames; ++i) {
+        float g = from + step * static_cast<float>(i + 1);
+        io[2 * i] *= g;
+        io[2 * i + 1] *= g;
+    }
+}
+
+float mean_square(const float* x, int samples) {
+    if (samples <= 0) return 0.0f;
+    __m128 acc = _mm_setzero_ps();
     int i = 0;
-    for (; i + 4 <= samples; i += 4)
-        _mm_storeu_ps(out + i, _mm_max_ps(lo, _mm_min_ps(hi, _mm_loadu_ps(out + i))));
-    for (; i < samples; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    for (; i + 4 <= samples; i += 4) {
+        __m128 v = _mm_loadu_ps(x + i);
+        acc = _mm_add_ps(acc, _mm_mul_ps(v, v));
+    }
+    float part[4];
+    _mm_storeu_ps(part, acc);
+    float sum = part[0] + part[1] + part[2] + part[3];
+    for (; i < samples; ++i) sum += x[i] * x[i];
+    return sum / static_cast<float>(samples);
+}
+
+void add_buses(const float* a, const float* b, float* out, int samples) {
+    int i = 0;
+    for (; i + 4 <= samples; i += 4) _mm_storeu_ps(out + i, _mm_add_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
+    for (; i < samples; ++i) out[i] = a[i] + b[i];
 }

@@ -28,6 +28,11 @@ void add_mono(const float* src, int frames, float* out, const float target[2], c
 void add_stereo(const float* src, int frames, float* out, const float target[2],
                 const float delta[2], int left);
 
-// Clamps to -1..1 so that an overloaded mix saturates instead of wrapping
-// when the device turns it into integers.
-void saturate(float* out, int samples);
+// Scales interleaved stereo `frames` frames in place by a gain gliding on a
+// straight line from `from` (before the first frame) to `to` (the last).
+// With both exactly 1 it leaves the data as it is.
+void scale_glide(float* io, int frames, float from, float to);
+// The mean of the squares of `samples` samples (0 for none).
+float mean_square(const float* x, int samples);
+// out[i] = a[i] + b[i] for `samples` samples.
+void add_buses(const float* a, const float* b, float* out, int samples);

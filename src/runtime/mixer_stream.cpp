@@ -74,19 +74,20 @@ float MixerStream::tap(int64_t frame, int ch, int64_t low, int64_t high) const {
     return ring[static_cast<size_t>(frame & MASK) * static_cast<size_t>(channels) + static_cast<size_t>(ch)];
 }
 
-void MixerStream::mix(float* out, int frames) {
+bool MixerStream::mix(float* out, int frames) {
     int s = state.load(std::memory_order_acquire);
     if (s == Closing) {
         state.store(Free, std::memory_order_release);
-        return;
+        return false;
     }
-    if (s != Open) return;
+    if (s != Open) return false;
     int64_t low = flushedTo.load(std::memory_order_acquire);
     int64_t high = written.load(std::memory_order_acquire);
     if (readFrame < low) {
         readFrame = low;
         readFrac = 0;
     }
+    bool sounding = readFrame < high;
     for (int i = 0; i < frames && readFrame < high; ++i) {
         float t = static_cast<float>(readFrac >> 8) * (1.0f / 16777216.0f);
         float v[2] = {0, 0};
@@ -106,4 +107,5 @@ void MixerStream::mix(float* out, int frames) {
     }
     consumed.store(readFrame, std::memory_order_release);
     oldestNeeded.store(std::max<int64_t>(0, readFrame - 1), std::memory_order_release);
+    return sounding;
 }

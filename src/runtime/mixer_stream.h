@@ -23,7 +23,8 @@ public:
     bool is_open() const { return state.load(std::memory_order_acquire) == Open; }
 
     // ---- audio thread ----
-    void mix(float* out, int frames);    // adds into interleaved stereo
+    // Adds into interleaved stereo; true when it had anything to play.
+    bool mix(float* out, int frames);
 
 private:
     enum State { Free, Open, Closing };

@@ -60,3 +60,5 @@ void random_seed(uint32_t seed) {
     if (!gen.seeded) seedAutomatically();
     seedWith(seed);
 }
+
+void random_reset() { gen = Generator{}; }

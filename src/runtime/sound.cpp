@@ -2,6 +2,7 @@
 // voices, the volume/pan/frequency laws, the trace, and the audio device.
 #include "runtime/sound.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <deque>
@@ -283,6 +284,23 @@ int sound_stream_pending(int stream) {
 
 void sound_stream_close(int stream) { mixer().stream_close(stream); }
 
+// Bus volumes and ducking are settings of the mix, not of the device: they
+// hold whether or not a device is open, and across a reopening.
+static_assert(SOUND_BUS_GAME == Mixer::BUS_GAME && SOUND_BUS_SPEECH == Mixer::BUS_SPEECH);
+
+int sound_set_bus_volume(int bus, int percent) {
+    if (bus != SOUND_BUS_GAME && bus != SOUND_BUS_SPEECH) return 0;
+    mixer().set_bus_gain(bus, channel_gains(volume_attenuation(percent), 0).left);
+    return 1;
+}
+
+int sound_set_ducking(int on) {
+    mixer().set_ducking(on != 0);
+    return 1;
+}
+
+void sound_speech_sounding(bool on) { mixer().set_speech_sounding(on); }
+
 void sound_shutdown() {
     if (device.load() == Open) plat::audio_close();
     for (auto& slot : handles) {
@@ -325,3 +343,9 @@ int sound_live_voices() {
 size_t sound_numbered_slots() { return numbered.size(); }
 
 Mixer& sound_mixer() { return mixer(); }
+
+int sound_pause_all(int on) {
+    mixer().hold_voices(on != 0);
+    return 1;
+}
+

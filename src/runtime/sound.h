@@ -30,5 +30,16 @@ int sound_stream_write(int stream, const int16_t* samples, int frames);
 int sound_stream_flush(int stream);          // drop everything not yet played
 int sound_stream_pending(int stream);        // frames queued but not yet played
 void sound_stream_close(int stream);
+// The mix's two buses. Each has a volume after every sound's own laws;
+// the game bus ducks while speech sounds.
+constexpr int SOUND_BUS_GAME = 0, SOUND_BUS_SPEECH = 1;
+int sound_set_bus_volume(int bus, int percent);  // 0..100 through the same volume law as sounds; 1 when done
+int sound_set_ducking(int on);                   // on by default
+// Speech heard without passing through a stream (a daemon playing it
+// itself) begins or ends: the game bus ducks under it all the same.
+void sound_speech_sounding(bool on);
+// 1: every sound of the game bus stops where it is, unheard; 0: all go on from
+// there. Speech goes on (it tells the player the game is paused).
+int sound_pause_all(int on);
 // End of the run: free every sound and close the device.
 void sound_shutdown();

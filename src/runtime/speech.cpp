@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "runtime/sound.h"
 #include "runtime/speech_sink.h"
 #include "runtime/text_encoding.h"
 
@@ -22,11 +23,32 @@ SpeechCallback onStarted = nullptr;
 SpeechCallback onEnded = nullptr;
 SpeechCallback onWord = nullptr;
 
+// The player's voice; rate 0 and voice "" leave the engine's own.
+int rate = 0;
+std::string voice;
+int volume = 100;
+std::string lastText;
+
+// An engine that plays its own audio takes the volume; otherwise it is the
+// level of the speech stream in our mixer.
+void pass_volume() {
+    bool byEngine = engine && engine->set_volume(volume);
+    sound_set_bus_volume(SOUND_BUS_SPEECH, byEngine ? 100 : volume);
+}
+
+void pass_voice() {
+    if (!engine) return;
+    if (rate > 0) engine->set_rate(rate);
+    if (!voice.empty()) engine->set_voice(voice);
+    pass_volume();
+}
+
 }  // namespace
 
 int speech_init_with(std::unique_ptr<plat::SpeechEngine> chosen, const std::string& why) {
     engine.reset();  // a second start replaces the first engine
     engine = std::move(chosen);
+    pass_voice();
     if (engine) return 1;
     std::fprintf(stderr, "skyrend: speech is unavailable: %s\n",
                  why.empty() ? "no speech engine" : why.c_str());
@@ -43,6 +65,11 @@ int speech_init(SpeechCallback started, SpeechCallback ended, SpeechCallback wor
 }
 
 int speech_speak(const std::string& text) {
+    if (!text.empty()) lastText = text;
+    return speech_speak_aside(text);
+}
+
+int speech_speak_aside(const std::string& text) {
     std::string utf8 = cp1252_to_utf8(text);
     if (plat::tracing()) plat::trace("speech_speak " + json_quote(utf8));
     if (!engine) return 0;
@@ -61,3 +88,24 @@ void speech_shutdown() {
 }
 
 plat::PcmSink& speech_pcm_sink() { return sink; }
+
+void speech_set_rate(int wordsPerMinute) {
+    rate = wordsPerMinute;
+    if (engine) engine->set_rate(rate);
+}
+
+void speech_set_voice(const std::string& name) {
+    voice = name;
+    if (engine) engine->set_voice(voice);
+}
+
+void speech_set_volume(int percent) {
+    volume = percent;
+    pass_volume();
+}
+
+const std::string& speech_last_text() { return lastText; }
+
+void speech_choose_engine(const std::string& choice) { plat::speech_engine_prefer(choice); }
+
+std::vector<std::string> speech_voice_list() { return plat::speech_voices(); }

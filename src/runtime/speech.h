@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
 class PcmSink;
@@ -20,6 +21,22 @@ int speech_init(SpeechCallback started = nullptr, SpeechCallback ended = nullptr
 int speech_speak(const std::string& text);  // queued behind current speech
 int speech_stop();                          // silence now, drop the queue
 void speech_shutdown();                     // release the engine, join its thread
+
+// The player's voice, kept across engine changes and given to every engine
+// the service starts from now on.
+void speech_set_rate(int wordsPerMinute);
+void speech_set_voice(const std::string& name);   // "": the engine's own
+void speech_set_volume(int percent);              // 0..100
+// The last text the game spoke (as speech_speak got it), to say it again.
+const std::string& speech_last_text();
+// Speaks like speech_speak, but the text is not the one to say again: the
+// game's own remarks about its settings.
+int speech_speak_aside(const std::string& text);
+// The engine the next speech_init opens: "auto", "speech-dispatcher",
+// "built-in" or "none".
+void speech_choose_engine(const std::string& choice);
+// The built-in engine's voices, for the command line.
+std::vector<std::string> speech_voice_list();
 
 // For tests and benchmarks: start the service on the given engine instead of
 // the platform's choice. With nullptr there is no engine, and one line on

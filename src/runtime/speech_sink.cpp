@@ -24,6 +24,13 @@ void SoundStreamSink::flush() {
     if (int s = stream_.load()) sound_stream_flush(s);
 }
 
+// An engine that goes away in mid-sentence leaves no duck behind it.
 void SoundStreamSink::close() {
     if (int s = stream_.exchange(0)) sound_stream_close(s);
+    if (sounding_.exchange(false)) sound_speech_sounding(false);
+}
+
+void SoundStreamSink::sounding(bool on) {
+    sounding_.store(on);
+    sound_speech_sounding(on);
 }

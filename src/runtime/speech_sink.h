@@ -14,7 +14,9 @@ public:
     int pending() override;
     void flush() override;
     void close() override;
+    void sounding(bool on) override;  // ducks the game as the stream's own speech does
 
 private:
     std::atomic<int> stream_{0};  // 0 while closed
+    std::atomic<bool> sounding_{false};  // an outside engine said its speech began
 };

@@ -13,6 +13,7 @@ int screen_open(int width, int height, int depth, const char* title) {
 void screen_close() { plat::screen_close(); }
 
 int window_event(int timeout_ms) { return plat::window_event(timeout_ms); }
+void screen_windowed(bool on) { plat::screen_windowed(on); }
 
 void delay_ms(int ms) { plat::sleep_ms(ms > 0 ? static_cast<uint32_t>(ms) : 0u); }
 

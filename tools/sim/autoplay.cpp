@@ -7,6 +7,9 @@
 //
 // SKYREND_AUTOPLAY_F12=1 makes it press F12 once in every game, right after
 // the intro, so each game jumps to the endless phase (the soak test).
+// SKYREND_AUTOPLAY_REPORTS=1 makes it ask for a status report (S, H and L
+// in turn) every 12 seconds of play, as a player would, so a listening
+// report hears them against the game.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +28,9 @@ struct Autoplayer {
     bool useF12 = false;
     bool demo = false;         // a WAV is written: leave time to hear the logos and texts
     bool f12Pressed = false;   // in this game
+    bool reports = false;      // tap S, H, L in turn during play
+    uint32_t nextReport = 0;   // virtual ms of the next status report
+    int reportsAsked = 0;
     uint32_t waitUntil = 0;    // demo pacing: no tap before this virtual ms
     int chunkWaited = -1;      // the story chunk the pacing was computed for
 } me;
@@ -43,7 +49,9 @@ void set(uint8_t* keys, int code, bool held) { keys[code] = held ? 0x80 : 0; }
 
 // Keys pressed for one snapshot only; a tap goes up at the next snapshot, so
 // the release is seen exactly once.
-constexpr int TAP_KEYS[] = {key::SPACE, key::RETURN, key::DOWN, key::UP, key::F12};
+constexpr int TAP_KEYS[] = {key::SPACE, key::RETURN, key::DOWN, key::UP, key::F12, key::S, key::H, key::L};
+constexpr int REPORT_KEYS[] = {key::S, key::H, key::L};
+constexpr uint32_t REPORT_EVERY_MS = 12000;
 bool releaseTaps(uint8_t* keys) {
     bool any = false;
     for (int code : TAP_KEYS)
@@ -94,7 +102,11 @@ void onReader(uint32_t now, uint8_t* keys) {
     set(keys, key::RETURN, true);
 }
 
-void onPlay(uint8_t* keys) {
+void onPlay(uint32_t now, uint8_t* keys) {
+    if (me.reports && now >= me.nextReport) {
+        if (me.nextReport != 0) set(keys, REPORT_KEYS[me.reportsAsked++ % 3], true);
+        me.nextReport = now + REPORT_EVERY_MS;
+    }
     if (me.useF12 && !me.f12Pressed && game.storyStage >= 1 && game.storyStage < 5) {
         set(keys, key::F12, true);
         me.f12Pressed = true;
@@ -114,7 +126,7 @@ void play(uint32_t now, uint8_t keys[256]) {
     case Mode::Logo: onLogo(now, keys); break;
     case Mode::Menu: onMenu(keys); break;
     case Mode::Reader: onReader(now, keys); break;
-    case Mode::Play: onPlay(keys); break;
+    case Mode::Play: onPlay(now, keys); break;
     }
 }
 
@@ -125,6 +137,8 @@ void installAutoplay(int games) {
     me.gamesWanted = games < 1 ? 1 : games;
     const char* f12 = std::getenv("SKYREND_AUTOPLAY_F12");
     me.useF12 = f12 && std::strcmp(f12, "0") != 0 && *f12;
+    const char* reports = std::getenv("SKYREND_AUTOPLAY_REPORTS");
+    me.reports = reports && std::strcmp(reports, "0") != 0 && *reports;
     me.demo = headless::wav_requested();
     aim::reset();
     headless::set_key_source(play);

@@ -20,11 +20,30 @@ namespace {
 
 const char* USAGE =
     "usage: skyrend-sim [--data DIR] [--seed N] [--keys FILE] [--trace FILE] [--frames] [--ships]\n"
-    "                   [--autoplay] [--games N] [--offline] [--wav FILE] [--until MS]\n";
+    "                   [--autoplay] [--games N] [--offline] [--wav FILE] [--until MS]\n"
+    "                   [--stems PREFIX]\n";
+
+const char* HELP =
+    "Runs the whole of skyrend headless, on a virtual clock.\n"
+    "\n"
+    "  --data DIR     the game data folder\n"
+    "  --seed N       seed the random generator\n"
+    "  --keys FILE    a key script: \"T down|up KEY\" or \"T tap KEY [HOLD]\" per line\n"
+    "  --trace FILE   write the trace of every service call\n"
+    "  --frames       trace a line per frame\n"
+    "  --ships        trace a line per ship slot after each frame line\n"
+    "  --autoplay     let the built-in player play\n"
+    "  --games N      games the built-in player plays (default 1)\n"
+    "  --offline      the network start-up fails\n"
+    "  --wav FILE     write the mixed output, speech included\n"
+    "  --until MS     end with code 3 when the virtual clock reaches MS (default 3600000)\n"
+    "  --stems PREFIX also write the game and speech buses to PREFIX-game.wav and PREFIX-speech.wav\n"
+    "  --help         show this help and exit\n"
+    "The player's settings file is not read: every run starts from the defaults.\n";
 
 struct Options {
-    std::string data, keys, trace, wav;
-    bool seeded = false, frames = false, ships = false, autoplay = false, offline = false;
+    std::string data, keys, trace, wav, stems;
+    bool help = false, seeded = false, frames = false, ships = false, autoplay = false, offline = false;
     uint32_t seed = 0;
     uint32_t games = 1;
     uint32_t until = 3600000;
@@ -38,7 +57,8 @@ int refuse(const std::string& message) {
 // One option's value; returns the fault, or "" when all is well.
 std::string take_value(const std::string& a, const std::string& v, Options& o) {
     std::string* text = a == "--data" ? &o.data : a == "--keys" ? &o.keys
-                      : a == "--trace" ? &o.trace : a == "--wav" ? &o.wav : nullptr;
+                      : a == "--trace" ? &o.trace : a == "--wav" ? &o.wav
+                      : a == "--stems" ? &o.stems : nullptr;
     if (text) {
         if (v.empty()) return "option " + a + " needs a non-empty value";
         *text = v;
@@ -55,11 +75,12 @@ std::string take_value(const std::string& a, const std::string& v, Options& o) {
 // Fills `o` from the command line; returns the fault, or "" when all is well.
 std::string parse_options(int argc, char** argv, Options& o) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const std::vector<std::string> withValue = {"--data",  "--keys",  "--trace", "--wav",
+    const std::vector<std::string> withValue = {"--data",  "--keys",  "--trace", "--wav", "--stems",
                                                 "--seed", "--games", "--until"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--frames") o.frames = true;
+        if (a == "--help") o.help = true;
+        else if (a == "--frames") o.frames = true;
         else if (a == "--ships") o.ships = true;
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--offline") o.offline = true;
@@ -98,6 +119,8 @@ std::string prepare(const Options& o) {
     }
     if (!o.wav.empty() && !headless::capture_to_wav(o.wav))
         return "cannot write the WAV file \"" + o.wav + "\"";
+    if (!o.stems.empty() && !openStems(o.stems))
+        return "cannot write the stems \"" + o.stems + "-game.wav\"";
     headless::set_offline(o.offline);
     return "";
 }
@@ -107,6 +130,10 @@ std::string prepare(const Options& o) {
 int main(int argc, char** argv) {
     Options o;
     std::string fault = parse_options(argc, argv, o);
+    if (fault.empty() && o.help) {
+        std::printf("%s\n%s", USAGE, HELP);
+        return 0;
+    }
     if (fault.empty()) fault = prepare(o);
     if (!fault.empty()) return refuse(fault);
     if (o.seeded) random_seed(o.seed);
@@ -120,5 +147,6 @@ int main(int argc, char** argv) {
     headless::trace_flush();
     headless::trace_to_file("");
     headless::finish_wav();
+    closeStems();
     return code;
 }

@@ -72,6 +72,7 @@ uint32_t thread_id() { return 1; }
 
 int display_init() { return 1; }
 int screen_open(int, int, int, const char*) { return 1; }
+void screen_windowed(bool) {}
 void screen_close() {}
 
 // No window message is ever pending: the call waits out its timeout. A wait

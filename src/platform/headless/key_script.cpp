@@ -22,6 +22,10 @@ constexpr Named KEY_NAMES[] = {
     {"rcontrol", key::RCONTROL}, {"pageup", key::PAGEUP},     {"pagedown", key::PAGEDOWN},
     {"left", key::LEFT},         {"right", key::RIGHT},       {"up", key::UP},
     {"down", key::DOWN},
+    // the player's own keys
+    {"f2", key::F2},             {"f3", key::F3},             {"f4", key::F4},
+    {"f5", key::F5},             {"f6", key::F6},             {"f7", key::F7},
+    {"f8", key::F8},             {"p", key::P},               {"pause", key::PAUSE},
 };
 constexpr uint32_t DEFAULT_HOLD = 50;
 

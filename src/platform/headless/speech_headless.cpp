@@ -21,6 +21,17 @@ public:
         return 1;
     }
     const char* name() const override { return "headless"; }
+    // Kept for the voice that a WAV run starts later.
+    int set_rate(int wordsPerMinute) override {
+        rate_ = wordsPerMinute;
+        if (voice_) voice_->set_rate(rate_);
+        return 0;
+    }
+    int set_voice(const std::string& name) override {
+        voiceName_ = name;
+        if (voice_) voice_->set_voice(name);
+        return 0;
+    }
 
 private:
     // The voice starts with the first text of a WAV run; the WAV file may be
@@ -29,12 +40,16 @@ private:
         if (!voice_ && !tried_ && headless::wav_requested()) {
             tried_ = true;
             voice_ = speech::make_espeak_engine(sink_, nullptr, speech::Handover::UntilSynthesised);
+            if (voice_ && rate_ > 0) voice_->set_rate(rate_);
+            if (voice_ && !voiceName_.empty()) voice_->set_voice(voiceName_);
         }
         return voice_ != nullptr;
     }
     plat::PcmSink& sink_;
     std::unique_ptr<plat::SpeechEngine> voice_;
     bool tried_ = false;
+    int rate_ = 0;            // 0: the voice's own
+    std::string voiceName_;   // "": the voice's own
 };
 
 }  // namespace
@@ -46,5 +61,8 @@ std::unique_ptr<SpeechEngine> speech_engine_open(PcmSink& sink) {
 }
 
 std::string speech_engine_failure() { return ""; }
+
+// One engine only: the choice is the real desktop's.
+void speech_engine_prefer(const std::string&) {}
 
 }  // namespace plat

@@ -1,6 +1,7 @@
 // The program window on the real desktop: one black borderless full-screen
-// window that hides the cursor, takes the keyboard focus and ignores close
-// requests; the game ends only through its own exits (or a signal).
+// window (or, with --windowed, a normal one) that hides the cursor, takes the
+// keyboard focus and ignores close requests; the game ends only through its
+// own exits (or a signal).
 #include <cstdio>
 #include <string>
 
@@ -9,6 +10,7 @@
 
 namespace {
 bool videoUp = false;
+bool windowed = false;   // a normal window, for a sighted helper
 SDL_Window* window = nullptr;
 
 // Black, drawn through the window surface: no GPU or GL driver needed.
@@ -93,7 +95,8 @@ int display_init() {
 
 int screen_open(int width, int height, int, const char* title) {
     if (!videoUp || window) return window ? 1 : 0;
-    const Uint32 flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+    const Uint32 flags = windowed ? SDL_WINDOW_SHOWN
+                                  : SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
     window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     SDL_ShowCursor(SDL_DISABLE);
     if (!window) return 0;
@@ -103,6 +106,8 @@ int screen_open(int width, int height, int, const char* title) {
     paint_black();
     return 1;
 }
+
+void screen_windowed(bool on) { windowed = on; }
 
 void screen_close() {
     if (window) SDL_DestroyWindow(window);

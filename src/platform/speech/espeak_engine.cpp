@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -42,6 +43,8 @@ public:
     int speak(const std::string& utf8) override;
     int stop() override;
     const char* name() const override { return "espeak-ng"; }
+    int set_rate(int wordsPerMinute) override;
+    int set_voice(const std::string& name) override;
     bool deliver(const short* wav, int samples);  // on the worker, from the callback
 
 private:
@@ -52,6 +55,7 @@ private:
     void run();
     bool start_library(std::string& why);
     bool next_text(Text& text);
+    void apply_voice();
     void synthesise(const Text& text);
     bool open_stream();
 
@@ -72,6 +76,11 @@ private:
     bool quit_ = false;
     std::string why_;
     bool sinkOpen_ = false;    // game thread opens the sink; worker writes under lock_
+    // The player's rate and voice: set by the game thread, taken by the
+    // worker before its next text (only the worker calls the library).
+    int rate_ = espeakRATE_NORMAL;  // words per minute
+    std::string voice_ = "en";
+    bool voiceChanged_ = true;      // a new engine sets both: the library keeps the last engine's
 };
 
 int on_synth(short* wav, int samples, espeak_EVENT*) {
@@ -130,7 +139,10 @@ void EspeakEngine::run() {
     if (!ok) return;
     synthesising = this;
     Text text;
-    while (next_text(text)) synthesise(text);
+    while (next_text(text)) {
+        apply_voice();
+        synthesise(text);
+    }
     synthesising = nullptr;
 }
 
@@ -142,6 +154,39 @@ bool EspeakEngine::next_text(Text& text) {
     queue_.pop_front();
     current_ = generation_;
     return true;
+}
+
+// On the worker, before a text. A voice espeak-ng does not know leaves the
+// English one speaking, and says so once.
+void EspeakEngine::apply_voice() {
+    std::string voice;
+    int rate;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!voiceChanged_) return;
+        voiceChanged_ = false;
+        voice = voice_;
+        rate = rate_;
+    }
+    if (espeak_SetVoiceByName(voice.c_str()) != EE_OK) {
+        std::fprintf(stderr, "skyrend: espeak-ng has no voice \"%s\"; speaking English\n", voice.c_str());
+        espeak_SetVoiceByName("en");
+    }
+    espeak_SetParameter(espeakRATE, rate, 0);
+}
+
+int EspeakEngine::set_rate(int wordsPerMinute) {
+    std::lock_guard<std::mutex> hold(lock_);
+    rate_ = wordsPerMinute;
+    voiceChanged_ = true;
+    return 1;
+}
+
+int EspeakEngine::set_voice(const std::string& name) {
+    std::lock_guard<std::mutex> hold(lock_);
+    voice_ = name.empty() ? "en" : name;
+    voiceChanged_ = true;
+    return 1;
 }
 
 // Plain text: no SSML, no phoneme input, so the game's texts are never read
@@ -225,6 +270,30 @@ std::unique_ptr<plat::SpeechEngine> make_espeak_engine(plat::PcmSink& sink, std:
         return nullptr;  // its destructor joins the worker and frees the library
     }
     return engine;
+}
+
+}  // namespace speech
+
+namespace speech {
+
+// Taken like an engine, so no engine's worker can be in the library meanwhile.
+std::vector<std::string> espeak_voices() {
+    std::vector<std::string> out;
+    if (libraryInUse.exchange(true, std::memory_order_acquire)) return out;
+    std::thread lister([&out] {
+        if (libraryRate <= 0)
+            libraryRate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, CHUNK_MS, nullptr,
+                                            espeakINITIALIZE_DONT_EXIT);
+        if (libraryRate <= 0) return;
+        for (const espeak_VOICE** v = espeak_ListVoices(nullptr); v && *v; ++v) {
+            // languages: a priority byte, then the name, for each language
+            const char* language = (*v)->languages ? (*v)->languages + 1 : "";
+            out.push_back(std::string(language) + "  " + ((*v)->name ? (*v)->name : ""));
+        }
+    });
+    lister.join();
+    libraryInUse.store(false, std::memory_order_release);
+    return out;
 }
 
 }  // namespace speech

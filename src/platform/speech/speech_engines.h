@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -22,6 +23,10 @@ enum class Handover {
 // when it cannot start.
 std::unique_ptr<plat::SpeechEngine> make_espeak_engine(plat::PcmSink& sink, std::string* why = nullptr,
                                                        Handover handover = Handover::Async);
+
+// The voices espeak-ng offers ("name  language" each); empty when it cannot
+// start or an engine holds the library.
+std::vector<std::string> espeak_voices();
 
 // The desktop's speech-dispatcher, only when its daemon already runs (it is
 // never spawned) and offers at least one voice. Returns nullptr and sets

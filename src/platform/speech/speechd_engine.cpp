@@ -20,6 +20,15 @@ namespace {
 constexpr auto CONNECT_WAIT = std::chrono::milliseconds(1500);
 constexpr auto EXIT_WAIT = std::chrono::milliseconds(1000);
 
+// The player's choices for the daemon; what is not set stays the user's own
+// (set up for their screen reader).
+struct VoiceWish {
+    bool rateSet = false, volumeSet = false;
+    int rate = 0;           // the daemon's scale, -100..100
+    int volume = 100;       // the daemon's scale, -100..100
+    std::string voice;      // a synthesis voice name; "" keeps the user's own
+};
+
 struct Shared {
     std::mutex lock;
     std::condition_variable wake;     // the worker: a text, a stop, the end
@@ -31,7 +40,24 @@ struct Shared {
     bool failed = false;
     bool exited = false;
     std::string why;
+    // The player's choices, passed to the daemon before the next text.
+    bool voiceChanged = false;
+    VoiceWish wish;
 };
+
+// Words per minute to the daemon's -100..100, whose 0 is the usual 175 wpm
+// and whose ends are about 80 and 450.
+int daemon_rate(int wpm) {
+    if (wpm <= 175) return wpm <= 80 ? -100 : (wpm - 175) * 100 / 95;
+    return wpm >= 450 ? 100 : (wpm - 175) * 100 / 275;
+}
+
+// Outside the lock: the daemon may be slow to answer.
+void pass_voice(SPDConnection* c, const VoiceWish& wanted) {
+    if (wanted.rateSet) spd_set_voice_rate(c, wanted.rate);
+    if (wanted.volumeSet) spd_set_volume(c, wanted.volume);
+    if (!wanted.voice.empty()) spd_set_synthesis_voice(c, wanted.voice.c_str());
+}
 
 // Connects without spawning a daemon and insists on at least one voice.
 SPDConnection* connect(std::string& why) {
@@ -70,7 +96,11 @@ void serve(Shared& s, SPDConnection* c) {
         }
         std::string text = std::move(s.queue.front());
         s.queue.pop_front();
+        bool changed = s.voiceChanged;
+        s.voiceChanged = false;
+        VoiceWish wanted = s.wish;
         hold.unlock();
+        if (changed) pass_voice(c, wanted);
         spd_say(c, SPD_MESSAGE, text.c_str());
         hold.lock();
     }
@@ -104,10 +134,42 @@ public:
     int speak(const std::string& utf8) override;
     int stop() override;
     const char* name() const override { return "speech-dispatcher"; }
+    // The user's own rate and volume (set up for their screen reader) stay
+    // until the player moves ours away from its default.
+    int set_rate(int wordsPerMinute) override {
+        if (!rateMoved_ && daemon_rate(wordsPerMinute) == 0) return 1;
+        rateMoved_ = true;
+        return change([&](Shared& s) {
+            s.wish.rate = daemon_rate(wordsPerMinute);
+            s.wish.rateSet = true;
+        });
+    }
+    int set_voice(const std::string& name) override {
+        if (name.empty()) return 1;
+        return change([&](Shared& s) { s.wish.voice = name; });
+    }
+    // The daemon plays the audio itself, so its volume is set there.
+    int set_volume(int percent) override {
+        if (!volumeMoved_ && percent == 100) return 1;
+        volumeMoved_ = true;
+        return change([&](Shared& s) {
+            s.wish.volume = percent * 2 - 100;
+            s.wish.volumeSet = true;
+        });
+    }
 
 private:
+    template <typename F>
+    int change(F apply) {
+        std::lock_guard<std::mutex> hold(shared_->lock);
+        apply(*shared_);
+        shared_->voiceChanged = true;
+        return 1;
+    }
     std::shared_ptr<Shared> shared_;
     std::thread worker_;
+    bool rateMoved_ = false;    // game thread: our rate has been given to the daemon
+    bool volumeMoved_ = false;  // ... and our volume
 };
 
 bool SpeechdEngine::start(std::string& why) {

@@ -1,0 +1,79 @@
+// The player's own keys, one place for the menus, the story reader and the
+// frame loop: F2/F3 speech slower/faster, F4 say the last text again, F5/F6
+// effects volume, F7/F8 speech volume. They are function keys because screen
+// readers leave those alone and the game uses none of them but F12.
+#include <algorithm>
+
+#include "game/game.h"
+#include "runtime/keyboard.h"
+#include "runtime/sound.h"
+#include "runtime/speech.h"
+#include "runtime/text_ops.h"
+#include "settings/settings.h"
+
+namespace {
+
+constexpr int RATE_STEP = 25;     // words per minute: 175 reaches 450 in 11 presses
+constexpr int VOLUME_STEP = 10;   // percent
+
+// Says the new value whether or not it moved, so a player at the end of the
+// range hears where they are; only a real change is written.
+void announce(const char* what, int value) {
+    speech_stop();
+    speech_speak_aside(std::string(what) + " " + text_from_number(value));
+}
+
+void changeRate(int step) {
+    const int rate = std::clamp(settings().speechRate + step, SPEECH_RATE_MIN, SPEECH_RATE_MAX);
+    if (rate != settings().speechRate) {
+        settings_change([rate](Settings& s) { s.speechRate = rate; });
+        speech_set_rate(rate);
+    }
+    announce("Speech rate", rate);
+}
+
+void changeEffects(int step) {
+    const int volume = std::clamp(settings().effectsVolume + step, 0, 100);
+    if (volume != settings().effectsVolume) {
+        settings_change([volume](Settings& s) { s.effectsVolume = volume; });
+        sound_set_bus_volume(SOUND_BUS_GAME, volume);
+    }
+    announce("Effects volume", volume);
+}
+
+void changeSpeechVolume(int step) {
+    const int volume = std::clamp(settings().speechVolume + step, 0, 100);
+    if (volume != settings().speechVolume) {
+        settings_change([volume](Settings& s) { s.speechVolume = volume; });
+        speech_set_volume(volume);
+    }
+    announce("Speech volume", volume);
+}
+
+void repeatLastText() {
+    speech_stop();
+    speech_speak(speech_last_text());
+}
+
+}  // namespace
+
+void applyPlayerSettings() {
+    const Settings& s = settings();
+    speech_choose_engine(speech_choice_name(s.speech));
+    speech_set_rate(s.speechRate);
+    speech_set_voice(s.voice);
+    speech_set_volume(s.speechVolume);
+    sound_set_bus_volume(SOUND_BUS_GAME, s.effectsVolume);
+    sound_set_ducking(s.ducking ? 1 : 0);   // the mix decides how deep and how fast
+}
+
+// Every key is tested on every pass, so each release is seen once.
+void playerSettingsKeys() {
+    if (key_released(key::F2)) changeRate(-RATE_STEP);
+    if (key_released(key::F3)) changeRate(RATE_STEP);
+    if (key_released(key::F4)) repeatLastText();
+    if (key_released(key::F5)) changeEffects(-VOLUME_STEP);
+    if (key_released(key::F6)) changeEffects(VOLUME_STEP);
+    if (key_released(key::F7)) changeSpeechVolume(-VOLUME_STEP);
+    if (key_released(key::F8)) changeSpeechVolume(VOLUME_STEP);
+}

@@ -1,0 +1,71 @@
+# Sourced by every end-to-end script: a scratch folder WORK, the processes
+# started (PIDS) ended and WORK removed on exit, fail/die, wait_for, the
+# simulator's and data's paths, an X session on demand, and the closing tally.
+set -uo pipefail
+
+WORK=$(mktemp -d)
+PIDS=()
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+die() { echo "FAIL: $*"; exit 1; }
+
+# Ends what the script started, newest first: politely, then for good.
+e2e_cleanup() {
+    local i
+    if [ ${#PIDS[@]} -gt 0 ]; then
+        for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill -TERM "${PIDS[i]}" 2>/dev/null; done
+        sleep 0.3
+        for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill -KILL "${PIDS[i]}" 2>/dev/null; done
+    fi
+    rm -rf "$WORK"
+}
+trap e2e_cleanup EXIT
+
+# SIM and DATA from the environment, both there (and $1 below DATA, if given).
+need_sim() {
+    SIM=${SKYREND_SIM:?SKYREND_SIM is not set}
+    DATA=${SKYREND_DATA:?SKYREND_DATA is not set}
+    [ -x "$SIM" ] || die "no skyrend-sim at $SIM"
+    [ $# -eq 0 ] || [ -e "$DATA/$1" ] || die "no $1 in $DATA"
+}
+
+need_tools() {
+    local tool
+    for tool in "$@"; do command -v "$tool" >/dev/null || die "$tool is not installed"; done
+}
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+    local limit=$1 i
+    shift
+    for ((i = 0; i < limit * 10; i++)); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Xvfb on a free display (-displayfd tells us its number) with openbox as the
+# window manager; exports DISPLAY.
+start_x11_session() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+    PIDS+=($!)
+    wait_for 10 test -s "$WORK/display" || die "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    export DISPLAY=:$(head -n1 "$WORK/display")
+    openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+    PIDS+=($!)
+    wait_for 10 wmctrl -m || die "openbox did not start: $(cat "$WORK/openbox.log")"
+}
+
+# What a script shows when a check failed; scripts redefine it.
+on_failure() { :; }
+
+# The tally: exit 1 naming the count if any check failed, else say $1.
+finish() {
+    if [ "$failures" -ne 0 ]; then
+        on_failure
+        echo "$failures check(s) failed"
+        exit 1
+    fi
+    echo "$1"
+}

@@ -1,0 +1,212 @@
+#include "measure.h"
+
+#include <ebur128.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "runtime/wav.h"
+
+bool read_wav(const std::string& path, Samples& out) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && bytes.empty()) {
+        std::fprintf(stderr, "skyrend: cannot read \"%s\"\n", path.c_str());
+        return false;
+    }
+    WavError e = wav_decode(bytes.data(), bytes.size(), out);
+    if (e != WavError::None) std::fprintf(stderr, "skyrend: %s: %s\n", path.c_str(), wav_error_text(e));
+    return e == WavError::None;
+}
+
+float sample(const Samples& s, size_t i) { return s.is_float() ? s.pcmFloat[i] : s.pcm16[i] / 32768.0f; }
+
+std::vector<float> mono(const Samples& s) {
+    std::vector<float> m(static_cast<size_t>(s.frames));
+    for (size_t f = 0; f < m.size(); ++f) {
+        float sum = 0;
+        for (int c = 0; c < s.channels; ++c) sum += sample(s, f * s.channels + c);
+        m[f] = sum / s.channels;
+    }
+    return m;
+}
+
+namespace {
+using Meter = std::unique_ptr<ebur128_state, void (*)(ebur128_state*)>;
+void destroy(ebur128_state* st) { ebur128_destroy(&st); }
+Meter meter(const Samples& s, int rate, int mode) {
+    return Meter(ebur128_init(static_cast<unsigned>(s.channels), static_cast<unsigned long>(rate), mode), destroy);
+}
+// Feeds frames [from, to) in pieces.
+void feed(ebur128_state* st, const Samples& s, size_t from, size_t to) {
+    std::vector<float> buf;
+    for (size_t f = from; f < to; f += 4800) {
+        size_t n = std::min<size_t>(4800, to - f);
+        buf.resize(n * s.channels);
+        for (size_t i = 0; i < buf.size(); ++i) buf[i] = sample(s, f * s.channels + i);
+        ebur128_add_frames_float(st, buf.data(), n);
+    }
+}
+double floor_silent(double l) { return std::isfinite(l) && l > SILENT ? l : SILENT; }
+}  // namespace
+
+double integrated(const Samples& s, int rate, size_t from, size_t to) {
+    if (to == 0) to = static_cast<size_t>(s.frames);
+    Meter m = meter(s, rate, EBUR128_MODE_I);
+    feed(m.get(), s, from, to);
+    double l = SILENT;
+    ebur128_loudness_global(m.get(), &l);
+    return floor_silent(l);
+}
+
+std::vector<double> windows(const Samples& s, int window_ms) {
+    Meter m = meter(s, s.rate, EBUR128_MODE_M);
+    ebur128_set_max_window(m.get(), static_cast<unsigned long>(window_ms));
+    size_t step = static_cast<size_t>(s.rate) * window_ms / 1000;
+    std::vector<double> out;
+    for (size_t f = 0; f + step <= static_cast<size_t>(s.frames); f += step) {
+        feed(m.get(), s, f, f + step);
+        double l = SILENT;
+        ebur128_loudness_window(m.get(), static_cast<unsigned long>(window_ms), &l);
+        out.push_back(floor_silent(l));
+    }
+    return out;
+}
+
+double max_short_term(const Samples& s) {
+    Meter m = meter(s, s.rate, EBUR128_MODE_S);
+    size_t step = static_cast<size_t>(s.rate) / 10;
+    double top = SILENT;
+    for (size_t f = 0; f + step <= static_cast<size_t>(s.frames); f += step) {
+        feed(m.get(), s, f, f + step);
+        double l = SILENT;
+        if (f >= 30 * step) ebur128_loudness_shortterm(m.get(), &l);  // a full 3 s window
+        top = std::max(top, floor_silent(l));
+    }
+    return top;
+}
+
+double max_momentary(const Samples& s) {
+    Meter m = meter(s, s.rate, EBUR128_MODE_M);
+    size_t step = static_cast<size_t>(s.rate) / 10, frames = static_cast<size_t>(s.frames);
+    std::vector<float> silence(step * s.channels, 0.0f);
+    double top = SILENT;
+    for (size_t f = 0; f < frames + 4 * step; f += step) {
+        if (f < frames) feed(m.get(), s, f, std::min(f + step, frames));
+        else ebur128_add_frames_float(m.get(), silence.data(), step);
+        double l = SILENT;
+        ebur128_loudness_momentary(m.get(), &l);
+        top = std::max(top, floor_silent(l));
+    }
+    return top;
+}
+
+namespace {
+constexpr size_t N = 4096;
+
+void fft(std::vector<std::complex<double>>& a) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        std::complex<double> w(std::cos(-2 * M_PI / len), std::sin(-2 * M_PI / len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> wk(1);
+            for (size_t k = 0; k < len / 2; ++k, wk *= w) {
+                auto u = a[i + k], v = a[i + k + len / 2] * wk;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+            }
+        }
+    }
+}
+
+// The power spectrum averaged over Hann-windowed blocks of N (bins 0..N/2).
+std::vector<double> power(const std::vector<float>& x) {
+    std::vector<double> p(N / 2 + 1, 0.0);
+    std::vector<std::complex<double>> a(N);
+    for (size_t at = 0; at + N <= std::max(x.size(), N); at += N) {
+        for (size_t i = 0; i < N; ++i)
+            a[i] = (at + i < x.size() ? x[at + i] : 0.0f) * (0.5 - 0.5 * std::cos(2 * M_PI * i / N));
+        fft(a);
+        for (size_t k = 0; k <= N / 2; ++k) p[k] += std::norm(a[k]);
+    }
+    return p;
+}
+}  // namespace
+
+double share_above(const std::vector<float>& x, int rate, double hz) {
+    std::vector<double> p = power(x);
+    double all = 0, above = 0;
+    for (size_t k = 1; k < p.size(); ++k) {
+        all += p[k];
+        if (k * static_cast<double>(rate) / N > hz) above += p[k];
+    }
+    return all > 0 ? above / all : 0.0;
+}
+
+double centroid(const std::vector<float>& x, int rate) {
+    std::vector<double> p = power(x);
+    double all = 0, moment = 0;
+    for (size_t k = 1; k < p.size(); ++k) {
+        all += p[k];
+        moment += p[k] * k * static_cast<double>(rate) / N;
+    }
+    return all > 0 ? moment / all : 0.0;
+}
+
+// The envelope (mean magnitude per 2 ms), its autocorrelation, and the lag
+// of the highest peak in range that clearly stands out.
+double modulation_hz(const std::vector<float>& x, int rate) {
+    size_t hop = static_cast<size_t>(rate) / 500;
+    std::vector<double> env;
+    for (size_t at = 0; at + hop <= x.size(); at += hop) {
+        double sum = 0;
+        for (size_t i = 0; i < hop; ++i) sum += std::fabs(x[at + i]);
+        env.push_back(sum / hop);
+    }
+    double mean = 0;
+    for (double e : env) mean += e;
+    mean /= std::max<size_t>(env.size(), 1);
+    for (double& e : env) e -= mean;
+    auto corr = [&](size_t lag) {
+        double c = 0;
+        for (size_t i = lag; i < env.size(); ++i) c += env[i] * env[i - lag];
+        return c / (env.size() - lag);
+    };
+    double zero = corr(0);
+    size_t lo = 500 / 40, hi = std::min<size_t>(static_cast<size_t>(500 / 1.5), env.size() / 2);
+    if (zero <= 0 || hi <= lo + 2) return 0;
+    size_t best = 0;
+    double bestC = 0.3 * zero;  // a modulation worth the name
+    for (size_t lag = lo + 1; lag < hi; ++lag) {
+        double c = corr(lag);
+        if (c > bestC && c >= corr(lag - 1) && c >= corr(lag + 1)) {
+            best = lag;
+            bestC = c;
+        }
+    }
+    return best ? 500.0 / best : 0.0;
+}
+
+std::vector<float> high_pass(const std::vector<float>& x, int rate, double hz) {
+    double w = std::tan(M_PI * hz / rate), q = std::sqrt(0.5), norm = 1 / (1 + w / q + w * w);
+    double b0 = norm, b1 = -2 * norm, b2 = norm, a1 = 2 * (w * w - 1) * norm, a2 = (1 - w / q + w * w) * norm;
+    std::vector<float> y(x.size());
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        double v = b0 * x[i] + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1, x1 = x[i], y2 = y1, y1 = v;
+        y[i] = static_cast<float>(v);
+    }
+    return y;
+}
