@@ -13,8 +13,8 @@ file(GLOB GAME_SRC CONFIGURE_DEPENDS src/game/*.cpp)
 file(GLOB HEADLESS_SRC CONFIGURE_DEPENDS src/platform/headless/*.cpp)
 file(GLOB WIN32_SRC CONFIGURE_DEPENDS src/platform/win32/*.cpp)
 # What both Windows platforms take from the host: the executable's folder.
-set(HOST_SRC src/platform/win32/host/host.cpp)
-set(SPEECH_SRC src/platform/speech/espeak_absent.cpp)
+set(HOST_SRC src/platform/win32/host/host.cpp src/platform/win32/host/files.cpp src/platform/win32/host/voices.cpp)
+set(SPEECH_SRC src/platform/win32/host/espeak_absent.cpp)
 
 add_library(skyrend_runtime OBJECT ${RUNTIME_SRC})
 target_include_directories(skyrend_runtime PUBLIC src)

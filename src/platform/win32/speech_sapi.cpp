@@ -227,4 +227,7 @@ std::unique_ptr<SpeechEngine> speech_engine_open(PcmSink& sink) {
 
 std::string speech_engine_failure() { return failure; }
 
+// SAPI is the only engine here: the choice of engine has nothing to pick from.
+void speech_engine_prefer(const std::string&) {}
+
 }  // namespace plat

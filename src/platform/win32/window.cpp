@@ -11,6 +11,7 @@ namespace {
 const wchar_t* CLASS_NAME = L"SkyrendWindow";
 HWND window = nullptr;
 bool shown = false;
+bool windowed = false;  // a normal window instead of full screen
 
 LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
@@ -91,10 +92,22 @@ int display_init() {
     return 0;
 }
 
-int screen_open(int, int, int, const char* text) {
+void screen_windowed(bool on) { windowed = on; }
+
+int screen_open(int width, int height, int, const char* text) {
     if (!window) return 0;
     title(text);
     RECT r = monitor_rect();
+    if (windowed) {
+        // A captioned window of the asked size, in the middle of the monitor.
+        SetWindowLongPtrW(window, GWL_STYLE, WS_OVERLAPPEDWINDOW);
+        RECT want{0, 0, width, height};
+        AdjustWindowRect(&want, WS_OVERLAPPEDWINDOW, FALSE);
+        int w = want.right - want.left, h = want.bottom - want.top;
+        r = RECT{r.left + (r.right - r.left - w) / 2, r.top + (r.bottom - r.top - h) / 2, 0, 0};
+        r.right = r.left + w;
+        r.bottom = r.top + h;
+    }
     SetWindowPos(window, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_FRAMECHANGED | SWP_SHOWWINDOW);
     ShowWindow(window, SW_SHOW);

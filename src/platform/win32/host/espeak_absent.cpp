@@ -1,4 +1,4 @@
-// A build without espeak-ng (Windows): the embedded voice is never there, so
+// Windows builds have no espeak-ng: the embedded voice is never there, so
 // the headless platform's WAV runs carry no speech and the trace alone
 // records what was said.
 #include "platform/speech/speech_engines.h"
