@@ -6,6 +6,7 @@
 //   speak -> first synthesised sample in the mixer output (target: one buffer)
 //   speak -> audible onset above -40 dBFS                  (target: < 30 ms)
 //   stop  -> silence, the last sample above -40 dBFS       (target: one buffer)
+//   stop and speak the next text at once -> its onset       (target: < 40 ms)
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -154,6 +155,27 @@ void measure_stop(Device& dev, std::vector<double>& stop) {
     stop.push_back(std::max<int64_t>(0, dev.last_audible() - stopAt) / 1e6);
 }
 
+// A key that cuts a long sentence and speaks the next: stop, speak -> onset.
+void measure_after_stop(Device& dev, std::vector<double>& next) {
+    speech_stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * static_cast<int>(dev.buffer_ms())));
+    int64_t t0 = now_ns();
+    dev.arm();
+    // Long enough that its synthesis is still running at the stop.
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += "The fifth ship type fires back, so keep moving while you charge the laser. ";
+    speech_speak(text);
+    if (!wait_for(t0 + 500000000, [&] { return dev.onset() >= 0; })) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(60 + std::rand() % 40));
+    speech_stop();
+    int64_t at = now_ns();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));  // the stopped tail leaves the output
+    dev.arm();
+    speech_speak("Ships killed: 12");
+    if (!wait_for(at + 500000000, [&] { return dev.onset() >= 0; })) return;
+    next.push_back((dev.onset() - at) / 1e6);
+}
+
 }  // namespace
 
 int main() {
@@ -172,9 +194,10 @@ int main() {
     speech_speak("Warm up.");  // the first text opens the stream and loads the voice's data
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 
-    std::vector<double> queued, first, onset, stop;
+    std::vector<double> queued, first, onset, stop, next;
     for (int i = 0; i < TRIES; ++i) measure_start(dev, queued, first, onset);
     for (int i = 0; i < TRIES; ++i) measure_stop(dev, stop);
+    for (int i = 0; i < TRIES; ++i) measure_after_stop(dev, next);
     dev.finish();
     speech_shutdown();
     sound_shutdown();
@@ -187,5 +210,6 @@ int main() {
     print("speech_speak -> first sample in the output", first, oneBuffer);
     print("speech_speak -> onset above -40 dBFS", onset, "< 30 ms");
     print("speech_stop -> silence (below -40 dBFS)", stop, oneBuffer);
+    print("speech_stop, speak the next -> its onset", next, "< 40 ms");
     return 0;
 }

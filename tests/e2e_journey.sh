@@ -76,11 +76,7 @@ sleep 2.5
 for n in 1 2 3 4; do mark Down "quit_down$n"; sleep 0.5; done
 mark Return quit_chosen
 
-for ((i = 0; i < 150; i++)); do
-    kill -0 "$GAME_PID" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$GAME_PID" 2>/dev/null; then
+if ! wait_for 15 gone "$GAME_PID"; then
     fail "skyrend still runs 15 s after the quit item was chosen"
 else
     wait "$GAME_PID"

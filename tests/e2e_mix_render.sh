@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A seeded render of six minutes (the intro, read at a listener's pace, then
-# two minutes of endless-phase play after F12), with the built-in player
+# endless-phase play after F12; a game lost early is followed by another, so
+# the render reaches six minutes whatever the intro's length), with the built-in player
 # asking for status reports: the mix never clips (no sample at |x| >= 0.999),
 # and with the game ducked the status reports stand at least 10 dB over the
 # game (median over their 400 ms windows, K-weighted), as skyrend-listen
@@ -11,7 +12,7 @@ need_tools bc
 LISTEN=${SKYREND_BUILD:?SKYREND_BUILD is not set}/skyrend-listen
 [ -x "$LISTEN" ] || die "no skyrend-listen at $LISTEN (is libebur128-dev installed?)"
 
-SKYREND_AUTOPLAY_F12=1 SKYREND_AUTOPLAY_REPORTS=1 timeout 600 "$SIM" --data "$DATA" --seed 3 --autoplay \
+SKYREND_AUTOPLAY_F12=1 SKYREND_AUTOPLAY_REPORTS=1 timeout 600 "$SIM" --data "$DATA" --seed 3 --autoplay --games 3 \
     --until 360000 --wav "$WORK/r.wav" --stems "$WORK/r" --trace "$WORK/r.trace" >/dev/null 2>"$WORK/err"
 rc=$?
 [ $rc -eq 3 ] || die "skyrend-sim ended with $rc, not 3 at --until: $(cat "$WORK/err")"

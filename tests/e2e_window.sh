@@ -133,11 +133,7 @@ check_close_and_term() {
     kill -0 "$pid" 2>/dev/null || fail "$title ended on a close request"
     [ -n "$(window_of "$title")" ] || fail "$title's window is gone after a close request"
     kill -TERM "$pid" 2>/dev/null
-    for ((i = 0; i < 50; i++)); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
+    if ! wait_for 5 gone "$pid"; then
         fail "$title did not end within 5 s of SIGTERM"
     else
         echo "$title: ignored the close request, ended on SIGTERM"

@@ -30,16 +30,6 @@ protected:
         return runMenu("test", "Menu");
     }
 
-    // "100 tap Down\n300 tap Down\n..." for keys tapped 200 ms apart.
-    static std::string taps(const std::vector<std::string>& keys) {
-        std::string script;
-        uint32_t t = 100;
-        for (const std::string& k : keys) {
-            script += std::to_string(t) + " tap " + k + "\n";
-            t += 200;
-        }
-        return script;
-    }
 
     DataTree data;
 };
@@ -108,7 +98,7 @@ TEST_F(AudioMenu, MovesStopAtBothEndsAndSpeakTheItem) {
         headless::clear_traced();
         std::vector<std::string> keys = c.keys;
         keys.push_back("Return");
-        EXPECT_EQ(run("Title\nA\nB\nC\n", taps(keys)), c.result);
+        EXPECT_EQ(run("Title\nA\nB\nC\n", hub::taps(keys)), c.result);
         std::vector<std::string> expected{"Title"};
         expected.insert(expected.end(), c.spoken.begin(), c.spoken.end());
         EXPECT_EQ(hub::spoken(), expected);
@@ -121,7 +111,7 @@ TEST_F(AudioMenu, MovesStopAtBothEndsAndSpeakTheItem) {
 }
 
 TEST_F(AudioMenu, TitleOnlyMenuClicksButSpeaksNothingOnMoves) {
-    EXPECT_EQ(run("Only a title\n", taps({"Down", "Up", "Return"})), 1);
+    EXPECT_EQ(run("Only a title\n", hub::taps({"Down", "Up", "Return"})), 1);
     EXPECT_EQ(hub::spoken(), (std::vector<std::string>{"Only a title", "", ""}));
     int click = hub::loadedHandle("M_Click.wav");
     EXPECT_EQ(hub::timesOf("sound_play", std::to_string(click) + " ").size(), 2u);
@@ -129,7 +119,7 @@ TEST_F(AudioMenu, TitleOnlyMenuClicksButSpeaksNothingOnMoves) {
 
 // Down clicks before it speaks; Up speaks before it clicks.
 TEST_F(AudioMenu, ClickComesBeforeSpeechOnDownAndAfterItOnUp) {
-    run("T\nA\nB\n", taps({"Down", "Up", "Return"}));
+    run("T\nA\nB\n", hub::taps({"Down", "Up", "Return"}));
     std::string click = "sound_play " + std::to_string(hub::loadedHandle("M_Click.wav")) + " once";
     std::vector<std::string> seq;
     for (const Event& e : hub::events()) {
@@ -270,7 +260,7 @@ TEST_F(AudioMenu, ReleasesTheStoppedMusicItReplaces) {
 }
 
 TEST_F(AudioMenu, MissingFileGivesAnEmptyTitleAndOneEmptyItem) {
-    hub::useKeys(taps({"Down", "Return"}));
+    hub::useKeys(hub::taps({"Down", "Return"}));
     EXPECT_EQ(runMenu("absent", "Menu"), 1);
     EXPECT_EQ(game.menuTitle, "");
     EXPECT_EQ(game.menuItemCount, 1);
@@ -280,7 +270,7 @@ TEST_F(AudioMenu, MissingFileGivesAnEmptyTitleAndOneEmptyItem) {
 TEST_F(AudioMenu, MissingFileWithABuiltInMenuOffersIt) {
     const char* const items[] = {"One", "Two", "Three"};
     const BuiltInMenu fallback = {"Menu\\absent.mnu", "Built in", items, 3};
-    hub::useKeys(taps({"Down", "Down", "Return"}));
+    hub::useKeys(hub::taps({"Down", "Down", "Return"}));
     EXPECT_EQ(runMenuOr("absent", "Menu", &fallback), 3);
     EXPECT_EQ(hub::spoken(), (std::vector<std::string>{"Built in", "Two", "Three"}));
 }
@@ -289,7 +279,7 @@ TEST_F(AudioMenu, PresentFileWinsOverTheBuiltInMenu) {
     const char* const items[] = {"One"};
     const BuiltInMenu fallback = {"Menu\\test.mnu", "Built in", items, 1};
     data.write("Menu/test.mnu", "From the file\nX\nY\n");
-    hub::useKeys(taps({"Down", "Return"}));
+    hub::useKeys(hub::taps({"Down", "Return"}));
     EXPECT_EQ(runMenuOr("test", "Menu", &fallback), 2);
     EXPECT_EQ(hub::spoken(), (std::vector<std::string>{"From the file", "Y"}));
 }

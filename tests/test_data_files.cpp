@@ -1,13 +1,17 @@
 // The game's data as the game will meet it: every path the game names
 // resolves in the generated tree to a file the sound service loads; loops
-// loop without a click; nothing clips; lengths, rates and loudness are what
-// the game relies on; the story texts and the help text fit the story reader.
+// loop without a click and every sound starts and ends at rest; nothing
+// peaks above its limit; the engines are told apart and stay audible on
+// small speakers; the music is bright stereo; lengths, rates and loudness
+// are what the game relies on; the story texts and the help text fit the
+// story reader and teach every key.
 // Needs the built data tree (the `sounds` and `data_files` targets).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -49,9 +53,9 @@ std::vector<GameSound> game_sounds() {
         out.push_back({p, USE_ONCE});
     out.push_back({AMBIENCE, USE_LOOP});
     for (int level = 1; level <= 5; ++level) out.push_back({LASER[level], USE_ONCE});
-    for (int type = 1; type <= 5; ++type)
-        for (int slot = 1; slot <= 8; ++slot)
-            if (SHIP[type][slot]) out.push_back({SHIP[type][slot], slot == 1 ? (USE_SHIP | USE_LOOP) : USE_SHIP});
+    for (int type = 1; type <= ship_type::COUNT; ++type)
+        for (int slot = 1; slot <= ship_sound::COUNT; ++slot)
+            if (SHIP[type][slot]) out.push_back({SHIP[type][slot], slot == ship_sound::LOOP ? (USE_SHIP | USE_LOOP) : USE_SHIP});
     out.push_back({GAME_MUSIC_FIRST, USE_LOOP | USE_MUSIC});
     out.push_back({GAME_MUSIC_ENDLESS, USE_LOOP | USE_MUSIC});
     for (const char* name : MUSIC_NAMES) out.push_back({std::string(MUSIC_FOLDER) + name + ".wav", USE_LOOP | USE_MUSIC});
@@ -179,39 +183,105 @@ TEST_F(DataFiles, MainMenuFileHasTitleAndFiveItemsInOrder) {
 
 // ---- levels and loops ---------------------------------------------------------------
 
-TEST_F(DataFiles, NothingClips) {
+// The loudest each sound may peak; the first row whose text is in the path
+// decides. A cue heard alone may come near full scale; the sounds of a game
+// add up (a dozen engines under a shot in the endless phase, an explosion
+// starting with the shot that caused it), so they keep well under it.
+struct PeakLimit {
+    const char* pathPart;
+    double db;
+};
+const PeakLimit PEAK_LIMITS[] = {
+    {"destroy", -9.0}, {"laserpowerup", -9.0}, {"laser/laser", -5.5}, {"/loop", -8.5}, {"land", -8.5}, {"", -1.0},
+};
+
+TEST_F(DataFiles, NothingPeaksAboveItsLimit) {
     for (const GameSound& g : game_sounds()) {
         const Samples* s = get(g.path);
         if (!s) continue;   // reported by EveryGameSoundResolvesAndLoads
-        EXPECT_LE(db(peak(*s)), -1.0) << g.path;
+        const std::string path = lower(g.path);
+        const PeakLimit* limit = PEAK_LIMITS;
+        while (path.find(limit->pathPart) == std::string::npos) ++limit;
+        EXPECT_LE(db(peak(*s)), limit->db) << g.path;
     }
 }
 
-TEST_F(DataFiles, LoopsHaveNoClickAtTheSeam) {
+// A voice that starts or stops where its waveform is far from rest clicks,
+// and so does a loop whose seam jumps further than nearly every step within
+// it: the first and the last sample of every sound, looped or not, stay
+// within three times the sound's own 99th-percentile step of silence, and a
+// loop's seam within 1.5 times.
+TEST_F(DataFiles, EverySoundStartsAndEndsAtRestAndLoopsAreSeamless) {
     for (const GameSound& g : game_sounds()) {
         const Samples* s = get(g.path);
-        if (!s || !(g.use & USE_LOOP)) continue;
+        if (!s) continue;
         for (int ch = 0; ch < s->channels; ++ch) {
-            const Seam m = seam(channel(*s, ch));
-            EXPECT_LE(m.jump, 1.5 * m.typical) << g.path << ": the seam jumps " << m.jump
-                                                 << ", 99% of the steps inside are at most " << m.typical;
+            const std::vector<double> x = channel(*s, ch);
+            const Seam m = seam(x);
+            EXPECT_LE(std::fabs(x.front()), 3.0 * m.typical) << g.path << " starts at " << x.front();
+            EXPECT_LE(std::fabs(x.back()), 3.0 * m.typical) << g.path << " ends at " << x.back();
+            if (g.use & USE_LOOP) {
+                EXPECT_LE(m.jump, 1.5 * m.typical) << g.path << ": the seam jumps " << m.jump
+                                                     << ", 99% of the steps inside are at most " << m.typical;
+            }
         }
     }
 }
 
-TEST_F(DataFiles, MusicTracksAreLoopsOfSimilarLoudness) {
+// Power-weighted mean frequency of a channel, from Hann-windowed frames of
+// 4096 samples (every eighth frame is enough for a loop of half a minute).
+double centroid_hz(const std::vector<double>& x, int rate) {
+    const size_t n = 4096;
+    double num = 0.0, den = 0.0;
+    for (size_t at = 0; at + n <= x.size(); at += 8 * n) {
+        std::vector<std::complex<double>> f(n);
+        for (size_t i = 0; i < n; ++i) f[i] = x[at + i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / n));
+        for (size_t i = 1, j = 0; i < n; ++i) {   // radix-2 FFT, in place
+            size_t bit = n >> 1;
+            for (; j & bit; bit >>= 1) j ^= bit;
+            j ^= bit;
+            if (i < j) std::swap(f[i], f[j]);
+        }
+        for (size_t len = 2; len <= n; len <<= 1)
+            for (size_t i = 0; i < n; i += len)
+                for (size_t k = 0; k < len / 2; ++k) {
+                    const std::complex<double> w = std::polar(1.0, -2.0 * M_PI * double(k) / double(len));
+                    const std::complex<double> u = f[i + k], v = f[i + k + len / 2] * w;
+                    f[i + k] = u + v;
+                    f[i + k + len / 2] = u - v;
+                }
+        for (size_t k = 1; k < n / 2; ++k) {
+            num += std::norm(f[k]) * double(k) * rate / double(n);
+            den += std::norm(f[k]);
+        }
+    }
+    return den > 0.0 ? num / den : 0.0;
+}
+
+// Every track is a loop of half a minute to a minute and a half, level with
+// the others, in real stereo (the side at least a tenth of the middle's
+// power) and bright enough for small speakers.
+TEST_F(DataFiles, MusicTracksAreBrightStereoLoopsOfSimilarLoudness) {
     std::map<std::string, double> level;   // one entry per file: "s5" and "S5" are one
     for (const GameSound& g : game_sounds()) {
         const Samples* s = get(g.path);
-        if (!s || !(g.use & USE_MUSIC)) continue;
+        if (!s || !(g.use & USE_MUSIC) || level.count(lower(g.path))) continue;
         EXPECT_GE(seconds(*s), 30.0) << g.path;
         EXPECT_LE(seconds(*s), 90.0) << g.path;
-        level[lower(g.path)] = db(rms(channel(*s, 0)));
+        ASSERT_EQ(s->channels, 2) << g.path;
+        const std::vector<double> l = channel(*s, 0), r = channel(*s, 1);
+        std::vector<double> mid(l.size()), side(l.size());
+        for (size_t i = 0; i < l.size(); ++i) mid[i] = (l[i] + r[i]) / 2.0, side[i] = (l[i] - r[i]) / 2.0;
+        level[lower(g.path)] = db(rms(mid));
+        const double width = db(rms(side)) - db(rms(mid)), bright = centroid_hz(mid, s->rate);
+        std::printf("  %-28s mid %6.2f dBFS  side %5.1f dB  centroid %4.0f Hz\n", g.path.c_str(), db(rms(mid)), width,
+                    bright);
+        EXPECT_GE(width, -10.0) << g.path;
+        EXPECT_GE(bright, 400.0) << g.path;
     }
     ASSERT_EQ(level.size(), 10u);
     auto [lo, hi] = std::minmax_element(level.begin(), level.end(),
                                         [](const auto& a, const auto& b) { return a.second < b.second; });
-    for (const auto& [path, d] : level) std::printf("  %-28s RMS %6.2f dBFS\n", path.c_str(), d);
     EXPECT_LE(hi->second - lo->second, 3.0) << lo->first << " against " << hi->first;
 }
 
@@ -272,27 +342,140 @@ TEST_F(DataFiles, LaserLevelsRiseInLoudness) {
     }
 }
 
-// A rough pitch: half the sign changes per second.
-double crossings_hz(const Samples& s) {
-    const std::vector<double> x = channel(s, 0);
-    int changes = 0;
-    for (size_t i = 1; i < x.size(); ++i) changes += (x[i] < 0.0) != (x[i - 1] < 0.0);
-    return changes / (2.0 * seconds(s));
+// ---- the engines -------------------------------------------------------------------
+
+// The ship pitch table: every engine loop, recorded at 44100 Hz, plays at one
+// of these rates, which moves its pitch, its rhythm and its loudness.
+constexpr int PITCH_RATES[6] = {22050, 33500, 44100, 55420, 65003, 75000};
+
+// Ungated K-weighted loudness (ITU-R BS.1770) of a loop played at `rate`:
+// a high shelf near 1.7 kHz, then a high-pass near 38 Hz.
+double k_loudness(const std::vector<double>& x, double rate) {
+    struct Bq {
+        double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        double run(double v) {
+            const double y = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = v, y2 = y1, y1 = y;
+            return y;
+        }
+    };
+    double k = std::tan(M_PI * 1681.974450955533 / rate), q = 0.7071752369554196;
+    const double vh = std::pow(10.0, 3.999843853973347 / 20.0), vb = std::pow(vh, 0.4996667741545416);
+    double a0 = 1.0 + k / q + k * k;
+    Bq shelf{(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+             2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
+    k = std::tan(M_PI * 38.13547087602444 / rate), q = 0.5003270373238773, a0 = 1.0 + k / q + k * k;
+    Bq hp{1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
+    double sum = 0.0;
+    for (int pass = 0; pass < 2; ++pass)   // the first pass settles the filters, as a loop that has been playing
+        for (double v : x) {
+            const double y = hp.run(shelf.run(v));
+            if (pass) sum += y * y;
+        }
+    return -0.691 + 10.0 * std::log10(sum / double(x.size()));
 }
 
-// The engines are told apart by ear: the heavy (2) and the menacing (5) sit
-// well below the light one (1), and the shimmering one (4) above them all.
-TEST_F(DataFiles, ShipEnginesDifferInWeight) {
-    double hz[6] = {};
-    for (int type = 1; type <= 5; ++type) {
+// The share of a loop's power below `hz`, from its exact spectrum: a loop is
+// periodic, so the DFT bins over its whole length have no leakage (Goertzel).
+double share_below(const std::vector<double>& x, double hz, int rate) {
+    const double n = double(x.size());
+    double total = 0.0, mean = 0.0;
+    for (double v : x) total += v * v, mean += v;
+    double low = mean * mean / n;
+    for (int k = 1; k < hz * n / rate; ++k) {
+        const double c = 2.0 * std::cos(2.0 * M_PI * k / n);
+        double s1 = 0.0, s2 = 0.0;
+        for (double v : x) {
+            const double s0 = v + c * s1 - s2;
+            s2 = s1, s1 = s0;
+        }
+        low += 2.0 * (s1 * s1 + s2 * s2 - c * s1 * s2) / n;
+    }
+    return low / total;
+}
+
+// The strongest rate (0.5 to 60 Hz) at which a loop's loudness rises and
+// falls: its envelope (|x| smoothed under 60 Hz) sampled at 441 Hz, then a DFT.
+double rhythm_hz(const std::vector<double>& x, int rate) {
+    const double a = std::exp(-2.0 * M_PI * 60.0 / rate);
+    std::vector<double> env;
+    double e1 = 0.0, e2 = 0.0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < x.size(); ++i) {
+            e1 = a * e1 + (1.0 - a) * std::fabs(x[i]);
+            e2 = a * e2 + (1.0 - a) * e1;
+            if (pass && i % 100 == 0) env.push_back(e2);
+        }
+    const double seconds = double(x.size()) / rate;
+    double best = 0.0, bestHz = 0.0;
+    for (int k = 1; k / seconds <= 60.0; ++k) {
+        std::complex<double> sum = 0.0;
+        for (size_t i = 0; i < env.size(); ++i) sum += env[i] * std::polar(1.0, -2.0 * M_PI * k * double(i) / env.size());
+        if (std::abs(sum) > best) best = std::abs(sum), bestHz = k / seconds;
+    }
+    return bestHz;
+}
+
+// A rough register: half the sign changes per second.
+double crossings_hz(const std::vector<double>& x, int rate) {
+    int changes = 0;
+    for (size_t i = 1; i < x.size(); ++i) changes += (x[i] < 0.0) != (x[i - 1] < 0.0);
+    return changes * rate / (2.0 * double(x.size()));
+}
+
+// On small speakers (nothing under 150 Hz) every engine at every pitch is
+// still heard, and about as loud as any other: loudness means height.
+TEST_F(DataFiles, EnginesAreHeardAtEveryPitchAndEquallyLoud) {
+    double quietest = 0.0, loudest = -100.0;
+    for (int type = 1; type <= ship_type::COUNT; ++type) {
         const Samples* s = get(asset::SHIP[type][1]);
         ASSERT_NE(s, nullptr) << asset::SHIP[type][1];
-        hz[type] = crossings_hz(*s);
-        std::printf("  engine %d: about %.0f Hz\n", type, hz[type]);
+        const std::vector<double> x = channel(*s, 0);
+        // The lowest pitch is the worst case: 150 Hz heard is 300 Hz in the file.
+        const double low = share_below(x, 150.0 * 44100.0 / PITCH_RATES[0], 44100);
+        EXPECT_LE(low, 0.2) << "engine " << type << ": " << low * 100.0 << "% under 150 Hz at the lowest pitch";
+        for (int rate : PITCH_RATES) {
+            const double lufs = k_loudness(x, rate);
+            quietest = std::min(quietest, lufs);
+            loudest = std::max(loudest, lufs);
+        }
     }
-    EXPECT_LT(hz[2] * 1.5, hz[1]);
-    EXPECT_LT(hz[5] * 1.5, hz[1]);
-    for (int type : {1, 2, 3, 5}) EXPECT_GT(hz[4], hz[type] * 1.5) << "type " << type;
+    std::printf("  engines: %.2f to %.2f LUFS over the pitch table\n", quietest, loudest);
+    EXPECT_LE(loudest - quietest, 4.0);
+}
+
+// Every two engines differ clearly in at least two of: how they are made
+// (declared here), their rhythm (at least 6.8 times apart, so still twice
+// apart when the pitch table plays one 3.4 times faster than the other) and
+// their register (high ones cross zero at least three times as often).
+TEST_F(DataFiles, EveryTwoEnginesDifferInTwoWays) {
+    struct Engine {
+        const char* family;
+        double rhythmHz;
+        bool high;
+    };
+    const Engine want[6] = {{}, {"tonal", 24.5, true}, {"noisy", 3.5, false}, {"tonal", 0.5, false},
+                            {"noisy", 0.5, true}, {"pulsed", 24.5, false}};
+    double rhythm[6] = {}, reg[6] = {};
+    for (int type = 1; type <= ship_type::COUNT; ++type) {
+        const Samples* s = get(asset::SHIP[type][1]);
+        ASSERT_NE(s, nullptr) << asset::SHIP[type][1];
+        rhythm[type] = rhythm_hz(channel(*s, 0), s->rate);
+        reg[type] = crossings_hz(channel(*s, 0), s->rate);
+        std::printf("  engine %d: %s, rhythm %.2f Hz, about %.0f Hz\n", type, want[type].family, rhythm[type], reg[type]);
+        EXPECT_NEAR(rhythm[type], want[type].rhythmHz, want[type].rhythmHz * 0.05) << "engine " << type;
+    }
+    for (int a = 1; a <= 5; ++a)
+        for (int b = a + 1; b <= 5; ++b) {
+            const bool family = std::string(want[a].family) != want[b].family;
+            const bool beat = std::max(rhythm[a], rhythm[b]) >= 6.8 * std::min(rhythm[a], rhythm[b]);
+            const bool registers = want[a].high != want[b].high;
+            if (registers) {
+                const int hi = want[a].high ? a : b, lo = want[a].high ? b : a;
+                EXPECT_GE(reg[hi], 3.0 * reg[lo]) << "engine " << hi << " against " << lo;
+            }
+            EXPECT_GE(family + beat + registers, 2) << "engines " << a << " and " << b;
+        }
 }
 
 // ---- texts --------------------------------------------------------------------------
@@ -301,7 +484,7 @@ TEST(StoryTexts, RolesLengthsAndSentences) {
     std::string texts[9];
     fillStoryTexts(texts);
     EXPECT_TRUE(texts[0].empty());
-    const int about[9] = {0, 3200, 270, 1070, 560, 310, 380, 360, 320};
+    const int about[9] = {0, 1940, 270, 1070, 560, 310, 380, 360, 320};
     for (int i = 1; i <= 8; ++i) {
         const std::string& t = texts[i];
         ASSERT_FALSE(t.empty()) << "text " << i;
@@ -312,17 +495,28 @@ TEST(StoryTexts, RolesLengthsAndSentences) {
             EXPECT_TRUE(c >= 32 && c < 127) << "text " << i << " holds byte " << int(static_cast<unsigned char>(c));
             EXPECT_TRUE(c != '!' && c != '?') << "text " << i << ": only a period ends a sentence";
         }
+        // A period inside a sentence ("Mr.", "2.5") would split it in two.
+        for (size_t p = t.find('.'); p + 1 < t.size(); p = t.find('.', p + 1))
+            EXPECT_EQ(t[p + 1], ' ') << "text " << i << " at " << p;
     }
-    const long periods = std::count(texts[1].begin(), texts[1].end(), '.');
-    EXPECT_NEAR(periods, 49, 3);
+    EXPECT_NE(texts[6].find("April Fools' joke"), std::string::npos);
 }
 
-TEST(StoryTexts, IntroEndsByTeachingTheControls) {
+// The intro is read at the start of every game, before the first ship: it
+// is short (espeak-ng at its default rate reads about 18 characters a
+// second: 1937 of them took 109 s, so 2000 stay under two minutes) and ends
+// by naming every key of a game and of the story reader.
+TEST(StoryTexts, IntroIsShortAndEndsByTeachingEveryKey) {
     std::string texts[9];
     fillStoryTexts(texts);
-    const std::string tail = texts[1].substr(texts[1].size() - 500);
-    for (const char* word : {"arrow", "Hold down the Control", "Let go"})
-        EXPECT_NE(tail.find(word), std::string::npos) << word;
+    const std::string& intro = texts[1];
+    EXPECT_LE(intro.size(), 2000u);
+    const std::string tail = intro.substr(intro.size() - 700);
+    for (const char* words : {"left and right arrow keys", "Hold down the left Control key", "Let go of the Control",
+                              "Press R", "Press L", "H to hear your health", "S to hear how many ships you have killed",
+                              "Page Up and Page Down", "Escape ends the game", "Return reads on",
+                              "holding Escape skips"})
+        EXPECT_NE(tail.find(words), std::string::npos) << words;
 }
 
 TEST(StoryTexts, HelpTextIsTheGamesOwn) {

@@ -12,6 +12,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "runtime/keyboard.h"
+#include "support/wav_fixture.h"
 
 namespace {
 
@@ -371,18 +372,8 @@ TEST_F(Headless, WavFileIsSixteenBitStereoWithAFixedHeader) {
     std::string f = read_file(path);
     const uint32_t frames = 1500 * 48;
     ASSERT_EQ(f.size(), 44 + frames * 4);
-    EXPECT_EQ(f.substr(0, 4), "RIFF");
-    EXPECT_EQ(le(f, 4, 4), 36 + frames * 4);
-    EXPECT_EQ(f.substr(8, 8), "WAVEfmt ");
-    EXPECT_EQ(le(f, 16, 4), 16u);
-    EXPECT_EQ(le(f, 20, 2), 1u);      // PCM
-    EXPECT_EQ(le(f, 22, 2), 2u);      // stereo
-    EXPECT_EQ(le(f, 24, 4), 48000u);
-    EXPECT_EQ(le(f, 28, 4), 48000u * 4);
-    EXPECT_EQ(le(f, 32, 2), 4u);
-    EXPECT_EQ(le(f, 34, 2), 16u);
-    EXPECT_EQ(f.substr(36, 4), "data");
-    EXPECT_EQ(le(f, 40, 4), frames * 4);
+    // The canonical 44-byte header of 16-bit PCM stereo at 48 kHz.
+    EXPECT_EQ(f.substr(0, 44), fixture::wavBytes(std::vector<int16_t>(2 * frames), 48000, 2).substr(0, 44));
     EXPECT_EQ(static_cast<int16_t>(le(f, 44, 2)), 32767);
     EXPECT_EQ(static_cast<int16_t>(le(f, 46, 2)), -32767);
     std::remove(path.c_str());

@@ -18,17 +18,8 @@ const char* MAIN_MENU = "Main menu\nStart game\nSpeaker test\nCheck for download
 // Both logos cut short: the menu is open from about 350 ms on.
 const char* SKIP_LOGOS = "100 tap Space\n300 tap Space\n";
 
-std::string tapsFrom(uint32_t t, const std::vector<std::string>& keys, uint32_t gap = 200) {
-    std::string script;
-    for (const std::string& k : keys) {
-        script += std::to_string(t) + " tap " + k + "\n";
-        t += gap;
-    }
-    return script;
-}
-
 // Down four times and Return: the fifth item, quit.
-std::string quitAt(uint32_t t) { return tapsFrom(t, {"Down", "Down", "Down", "Down", "Return"}); }
+std::string quitAt(uint32_t t) { return hub::taps({"Down", "Down", "Down", "Down", "Return"}, t); }
 
 class MainMenu : public ::testing::Test {
 protected:
@@ -103,7 +94,7 @@ TEST_F(MainMenu, LogosEndAtTheirLimitsOrWhenSpaceIsReleased) {
 }
 
 TEST_F(MainMenu, SpeakerTestLastsExactly1380Ms) {
-    ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + tapsFrom(1000, {"Down", "Return"}) + quitAt(6000)), 0);
+    ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + hub::taps({"Down", "Return"}, 1000) + quitAt(6000)), 0);
     int cue = hub::loadedHandle("Sounds/misc/Speakertest.wav");
     ASSERT_GT(cue, 0);
     uint32_t played = firstTime("sound_play", std::to_string(cue) + " once");
@@ -120,7 +111,7 @@ TEST_F(MainMenu, ContentCheckOnlineWaitsTwoToSevenSeconds) {
         SCOPED_TRACE(seed);
         hub::freshRun(data.path());
         random_seed(seed);
-        ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + tapsFrom(1000, {"Down", "Down", "Return"}) +
+        ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + hub::taps({"Down", "Down", "Return"}, 1000) +
                              quitAt(12000)),
                   0);
         std::vector<Event> ev = hub::events();
@@ -149,7 +140,7 @@ TEST_F(MainMenu, ContentCheckOnlineWaitsTwoToSevenSeconds) {
 
 TEST_F(MainMenu, ContentCheckOfflineSaysSoWithoutWaiting) {
     headless::set_offline(true);
-    ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + tapsFrom(1000, {"Down", "Down", "Return"}) +
+    ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + hub::taps({"Down", "Down", "Return"}, 1000) +
                          quitAt(6000)),
               0);
     std::vector<std::string> said = hub::spoken();
@@ -167,7 +158,7 @@ TEST_F(MainMenu, ContentCheckOfflineSaysSoWithoutWaiting) {
 }
 
 TEST_F(MainMenu, HelpIsReadOverItsMusic) {
-    ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + tapsFrom(1000, {"Down", "Down", "Down", "Return"}) +
+    ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + hub::taps({"Down", "Down", "Down", "Return"}, 1000) +
                          "3000 down Escape\n3300 up Escape\n" + quitAt(6000)),
               0);
     EXPECT_EQ(loadsOf("sounds/music/S2.wav").size(), 1u);
@@ -180,7 +171,7 @@ TEST_F(MainMenu, HelpIsReadOverItsMusic) {
 TEST_F(MainMenu, AnItemPastTheFifthQuitsAsTheFifthDoes) {
     data.write("Menu/main.mnu", std::string(MAIN_MENU) + "Sixth\n");
     ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) +
-                         tapsFrom(1000, {"Down", "Down", "Down", "Down", "Down", "Return"}) +
+                         hub::taps({"Down", "Down", "Down", "Down", "Down", "Return"}, 1000) +
                          quitAt(5000)),   // only heard if the sixth item failed to quit
               0);
     EXPECT_EQ(hub::spoken().back(), "Sixth");
@@ -191,7 +182,7 @@ TEST_F(MainMenu, MissingMenuFileGivesTheBuiltInMenuAndOneLineOnStderr) {
     std::filesystem::remove(data.path() + "/Menu/main.mnu");
     testing::internal::CaptureStderr();
     // The speaker test and back, so the menu is entered twice.
-    int code = runProgram(std::string(SKIP_LOGOS) + tapsFrom(1000, {"Down", "Return"}) + quitAt(6000));
+    int code = runProgram(std::string(SKIP_LOGOS) + hub::taps({"Down", "Return"}, 1000) + quitAt(6000));
     std::string err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(code, 0);
     std::vector<std::string> said = hub::spoken();

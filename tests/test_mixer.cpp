@@ -14,6 +14,7 @@
 
 #include "runtime/mixer.h"
 #include "runtime/mixer_limiter.h"
+#include "runtime/mixer_stream.h"
 #include "runtime/sound_laws.h"
 
 namespace {
@@ -123,7 +124,9 @@ TEST(MixerGlide, AGainChangeGlidesAcrossOneBlockAndLandsExactly) {
             float l = rig.at(k);
             ASSERT_LT(l, 0.5f) << piece << " frame " << k;          // on its way down ...
             ASSERT_GE(l, 0.5f * left) << piece << " frame " << k;   // ... never past the target
-            if (k > 480) ASSERT_LT(l, rig.at(k - 1)) << piece << " frame " << k;
+            if (k > 480) {
+                ASSERT_LT(l, rig.at(k - 1)) << piece << " frame " << k;
+            }
         }
         for (size_t k = 480 + Mixer::RAMP_FRAMES - 1; k < 480 + 1024; ++k) {
             ASSERT_EQ(rig.at(k, 0), 0.5f * left) << piece << " frame " << k;
@@ -195,7 +198,9 @@ TEST(MixerLimiter, NeverOverTheCeilingAndTransparentBelowIt) {
         }
         EXPECT_LE(peak, Limiter::CEILING) << r.what;
         EXPECT_EQ(same, !r.limited) << r.what;
-        if (r.limited) EXPECT_GT(peak, 0.6f * Limiter::CEILING) << r.what;  // turned down, not off
+        if (r.limited) {
+            EXPECT_GT(peak, 0.6f * Limiter::CEILING) << r.what;  // turned down, not off
+        }
     }
 }
 
@@ -355,3 +360,22 @@ TEST(MixerLifetime, ReleasedVoicesComeBackWhenTheyEnd) {
 }
 
 }  // namespace
+
+// A stream filled by a long text and then flushed (a stop) takes the next
+// text whole at once, before the mixer's next block: the writer must not
+// find the ring full and drop the text as if the stream were dead.
+TEST(MixerStreams, AFlushFreesTheRingAtOnce) {
+    Mixer m;
+    int id = m.stream_open(48000, 1);
+    ASSERT_NE(id, 0);
+    std::vector<int16_t> chunk(65536, 1000);
+    int64_t total = 0;
+    for (int wrote; (wrote = m.stream_write(id, chunk.data(), static_cast<int>(chunk.size()))) > 0;) total += wrote;
+    EXPECT_GE(total, MixerStream::CAPACITY - 2);
+    m.stream_flush(id);
+    EXPECT_EQ(m.stream_write(id, chunk.data(), 4800), 4800);
+    std::vector<float> out(2 * 256);
+    m.mix(out.data(), 256);
+    EXPECT_NEAR(out[2 * 100], 1000.0f / 32768.0f, 1e-4f) << "the new text plays, not the stopped one";
+    m.stream_close(id);
+}

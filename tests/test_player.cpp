@@ -149,10 +149,10 @@ TEST_F(PlayerTest, ReachIsStrictlyUnderTwo) {
 TEST_F(PlayerTest, AShotHitsEveryActiveShipInReachWithFullDamage) {
     game.shipCount = 4;
     game.player.x = 20.0f;
-    spawnAs(game.ships[1], 1, 21.5f);   // in reach
-    spawnAs(game.ships[2], 1, 18.5f);   // in reach, the other side
-    spawnAs(game.ships[3], 1, 22.0f);   // exactly 2.0 away
-    spawnAs(game.ships[4], 1, 20.0f);
+    spawnAs(game.ships[1], ship_type::SLOW, 21.5f);   // in reach
+    spawnAs(game.ships[2], ship_type::SLOW, 18.5f);   // in reach, the other side
+    spawnAs(game.ships[3], ship_type::SLOW, 22.0f);   // exactly 2.0 away
+    spawnAs(game.ships[4], ship_type::SLOW, 20.0f);
     game.ships[4].active = 0;           // waiting: not hit
     game.ships[4].health = 1.0f;
     const int killed = game.shipsKilled;
@@ -166,40 +166,40 @@ TEST_F(PlayerTest, AShotHitsEveryActiveShipInReachWithFullDamage) {
 
 TEST_F(PlayerTest, ToughShipTakesHitsUntilBelowOne) {
     Ship& ship = game.ships[1];
-    spawnAs(ship, 2, 30.0f);
+    spawnAs(ship, ship_type::HEAVY, 30.0f);
     headless::clear_traced();
     hitShip(ship, 3);
     EXPECT_EQ(ship.health, 2.0f);
-    EXPECT_EQ(countOf(playOnce(ship.sounds[4])), 1);
+    EXPECT_EQ(countOf(playOnce(ship.sounds[ship_sound::HIT])), 1);
     hitShip(ship, 1);
     EXPECT_EQ(ship.health, 1.0f);
     EXPECT_EQ(ship.active, 1) << "1.0 is not below 1.0";
-    EXPECT_EQ(countOf(playOnce(ship.sounds[4])), 2);
+    EXPECT_EQ(countOf(playOnce(ship.sounds[ship_sound::HIT])), 2);
     hitShip(ship, 1);
     EXPECT_EQ(ship.active, 0);
-    EXPECT_EQ(countOf(playOnce(ship.sounds[4])), 2) << "a destroyed ship plays no hit sound";
-    EXPECT_EQ(countOf(playOnce(ship.sounds[3])), 1);
+    EXPECT_EQ(countOf(playOnce(ship.sounds[ship_sound::HIT])), 2) << "a destroyed ship plays no hit sound";
+    EXPECT_EQ(countOf(playOnce(ship.sounds[ship_sound::DESTROY])), 1);
 }
 
 TEST_F(PlayerTest, LevelFourLeavesAFreshToughShipAliveAndLevelFiveKillsIt) {
-    spawnAs(game.ships[1], 2, 30.0f);
+    spawnAs(game.ships[1], ship_type::HEAVY, 30.0f);
     hitShip(game.ships[1], 4);
     EXPECT_EQ(game.ships[1].active, 1);
-    spawnAs(game.ships[1], 2, 30.0f);
+    spawnAs(game.ships[1], ship_type::HEAVY, 30.0f);
     hitShip(game.ships[1], 5);
     EXPECT_EQ(game.ships[1].active, 0);
 }
 
 TEST_F(PlayerTest, DestroyCountsExplodesStopsTheEngineAndDrawsAWait) {
     Ship& ship = game.ships[1];
-    spawnAs(ship, 1, 30.0f);
+    spawnAs(ship, ship_type::SLOW, 30.0f);
     headless::clear_traced();
     const int killed = game.shipsKilled;
     destroyShip(ship);
     EXPECT_EQ(game.shipsKilled, killed + 1);
-    const int boom = indexOf(playOnce(ship.sounds[3]));
+    const int boom = indexOf(playOnce(ship.sounds[ship_sound::DESTROY]));
     ASSERT_GE(boom, 0);
-    EXPECT_GT(indexOf(stopOf(ship.sounds[1])), boom);
+    EXPECT_GT(indexOf(stopOf(ship.sounds[ship_sound::LOOP])), boom);
     EXPECT_EQ(ship.active, 0);
     int low = 1000, high = -1;
     for (int i = 0; i < 3000; ++i) {
@@ -213,15 +213,15 @@ TEST_F(PlayerTest, DestroyCountsExplodesStopsTheEngineAndDrawsAWait) {
 
 TEST_F(PlayerTest, ClearingCountsEverySlotInPlayAndExplodesOnlyThoseThatHeldShips) {
     game.shipCount = 5;
-    spawnAs(game.ships[1], 1, 10.0f);
-    spawnAs(game.ships[2], 1, 30.0f);
+    spawnAs(game.ships[1], ship_type::SLOW, 10.0f);
+    spawnAs(game.ships[2], ship_type::SLOW, 30.0f);
     destroyShip(game.ships[2]);   // already waiting: counted and heard again
     headless::clear_traced();
     const int killed = game.shipsKilled;
     destroyAllShips();
     EXPECT_EQ(game.shipsKilled, killed + 5);
-    EXPECT_EQ(countOf(playOnce(game.ships[1].sounds[3])), 1);
-    EXPECT_EQ(countOf(playOnce(game.ships[2].sounds[3])), 1);
+    EXPECT_EQ(countOf(playOnce(game.ships[1].sounds[ship_sound::DESTROY])), 1);
+    EXPECT_EQ(countOf(playOnce(game.ships[2].sounds[ship_sound::DESTROY])), 1);
     EXPECT_EQ(countPrefix("sound_play 0 "), 3) << "never-used slots hold no sound";
     EXPECT_EQ(game.ships[6].respawnDelay, 0) << "slots beyond shipCount are untouched";
 }
@@ -255,9 +255,9 @@ TEST_F(PlayerTest, PlacementRoundsToEvenAndClamps) {
 TEST_F(PlayerTest, ShipSoundsArePlacedForActiveShipsOnlyAndNeverTheLaserHit) {
     game.shipCount = 2;
     game.player.x = 20.0f;
-    spawnAs(game.ships[1], 5, 30.0f);
+    spawnAs(game.ships[1], ship_type::GUNNER, 30.0f);
     game.ships[1].y = 5.0f;
-    spawnAs(game.ships[2], 1, 10.0f);
+    spawnAs(game.ships[2], ship_type::SLOW, 10.0f);
     game.ships[2].active = 0;
     headless::clear_traced();
     updateShipSounds();
@@ -275,7 +275,7 @@ TEST_F(PlayerTest, ShipSoundsArePlacedForActiveShipsOnlyAndNeverTheLaserHit) {
 
 TEST_F(PlayerTest, RadarBeepsEveryFifthFrameFromTheSixthWhileAVisibleShipIsInReach) {
     game.player.x = 20.0f;
-    spawnAs(game.ships[1], 1, 21.0f);
+    spawnAs(game.ships[1], ship_type::SLOW, 21.0f);
     headless::clear_traced();
     std::vector<int> beeps;
     for (int frame = 1; frame <= 21; ++frame) {
@@ -295,8 +295,10 @@ struct RadarCase {
 
 TEST_F(PlayerTest, RadarIgnoresCloakedGunnersAndCloakersAndShipsOutOfReach) {
     const RadarCase cases[] = {
-        {1, 0, 1.5f, 1}, {1, 0, 2.0f, 0}, {4, 1, 0.0f, 0}, {4, 0, 0.0f, 1},
-        {5, 1, 0.0f, 0}, {5, 0, 0.0f, 1}, {3, 1, 0.0f, 1}, {2, 1, 1.0f, 1},
+        {ship_type::SLOW, 0, 1.5f, 1}, {ship_type::SLOW, 0, 2.0f, 0},
+        {ship_type::CLOAKER, 1, 0.0f, 0}, {ship_type::CLOAKER, 0, 0.0f, 1},
+        {ship_type::GUNNER, 1, 0.0f, 0}, {ship_type::GUNNER, 0, 0.0f, 1},
+        {ship_type::DRIFTER, 1, 0.0f, 1}, {ship_type::HEAVY, 1, 1.0f, 1},
     };
     for (const RadarCase& c : cases) {
         bringUp();
@@ -314,7 +316,7 @@ TEST_F(PlayerTest, RadarIgnoresCloakedGunnersAndCloakersAndShipsOutOfReach) {
 
 TEST_F(PlayerTest, RadarSilentForWaitingShips) {
     game.player.x = 20.0f;
-    spawnAs(game.ships[1], 1, 20.0f);
+    spawnAs(game.ships[1], ship_type::SLOW, 20.0f);
     destroyShip(game.ships[1]);
     game.radarTick = 5;
     headless::clear_traced();

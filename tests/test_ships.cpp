@@ -33,7 +33,11 @@ struct FlightCase {
 };
 
 TEST_F(Ships, EachTypeLandsOnItsFrameOfFlight) {
-    const FlightCase cases[] = {{1, 1000}, {2, 500}, {3, 450}, {4, 1000}, {5, 1000}};
+    const FlightCase cases[] = {{ship_type::SLOW, 1000},
+                                {ship_type::HEAVY, 500},
+                                {ship_type::DRIFTER, 450},
+                                {ship_type::CLOAKER, 1000},
+                                {ship_type::GUNNER, 1000}};
     for (const FlightCase& c : cases) {
         bringUp();
         gameInPlay();
@@ -45,9 +49,9 @@ TEST_F(Ships, EachTypeLandsOnItsFrameOfFlight) {
         EXPECT_EQ(landed, c.landingFrame) << "type " << c.type;
         EXPECT_EQ(ship().active, 0);
         EXPECT_EQ(game.shipsLanded, 1);
-        const int sound = indexOf(playOnce(before.sounds[2]));
+        const int sound = indexOf(playOnce(before.sounds[ship_sound::LAND]));
         ASSERT_GE(sound, 0) << "type " << c.type;
-        EXPECT_GT(indexOf(stopOf(before.sounds[1])), sound);
+        EXPECT_GT(indexOf(stopOf(before.sounds[ship_sound::LOOP])), sound);
     }
 }
 
@@ -56,17 +60,17 @@ TEST_F(Ships, FirstFrameOfAGameSpawnsSlotOneAndItFallsAtOnce) {
     updateShips();
     const Ship& s = ship();
     EXPECT_EQ(s.active, 1);
-    EXPECT_EQ(s.type, 1);
+    EXPECT_EQ(s.type, ship_type::SLOW);
     EXPECT_EQ(s.y, 10.0f - 0.01f);
     EXPECT_GE(s.x, 1.0f);
     EXPECT_LE(s.x, 49.0f);
     EXPECT_EQ(s.x, std::floor(s.x));
-    EXPECT_EQ(countOf(playLoop(s.sounds[1])), 1);
+    EXPECT_EQ(countOf(playLoop(s.sounds[ship_sound::LOOP])), 1);
     EXPECT_EQ(game.ships[2].active, 0) << "only slots in play spawn";
 }
 
 TEST_F(Ships, DrifterSweepsRightPastNineteenThenDriftsLeftSlowly) {
-    spawnAs(ship(), 3, 5.0f);
+    spawnAs(ship(), ship_type::DRIFTER, 5.0f);
     for (int frame = 1; frame <= 15; ++frame) {
         updateShips();
         ASSERT_EQ(ship().x, 5.0f + frame) << "frame " << frame;
@@ -82,22 +86,22 @@ TEST_F(Ships, DrifterSweepsRightPastNineteenThenDriftsLeftSlowly) {
 }
 
 TEST_F(Ships, DrifterSpawnedRightOfNineteenDriftsLeftFromItsFirstFrame) {
-    spawnAs(ship(), 3, 30.0f);
+    spawnAs(ship(), ship_type::DRIFTER, 30.0f);
     updateShips();
     EXPECT_EQ(ship().x, 30.0f - 0.02f);
 }
 
 TEST_F(Ships, DrifterTurnsRightBelowOne) {
-    spawnAs(ship(), 3, 0.99f);
+    spawnAs(ship(), ship_type::DRIFTER, 0.99f);
     ship().driftX = -0.02f;
     updateShips();
     EXPECT_EQ(ship().x, 0.99f + 0.02f);
 }
 
-// ---- type 4: cloak and uncloak ----
+// ---- the cloaker: cloak and uncloak ----
 
 TEST_F(Ships, CloakerCloaksOnItsTwentyFirstFrameInReachAndUncloaksTwoHundredLater) {
-    spawnAs(ship(), 4, 30.0f);
+    spawnAs(ship(), ship_type::CLOAKER, 30.0f);
     game.player.x = 30.0f;
     const Ship sounds = ship();
     headless::clear_traced();
@@ -110,20 +114,20 @@ TEST_F(Ships, CloakerCloaksOnItsTwentyFirstFrameInReachAndUncloaksTwoHundredLate
     EXPECT_GE(ship().x, 1.0f);
     EXPECT_LE(ship().x, 20.0f);
     EXPECT_EQ(ship().x, std::floor(ship().x));
-    EXPECT_EQ(countOf(playOnce(sounds.sounds[5])), 1);
-    EXPECT_EQ(countOf(stopOf(sounds.sounds[1])), 1);
+    EXPECT_EQ(countOf(playOnce(sounds.sounds[ship_sound::CLOAK])), 1);
+    EXPECT_EQ(countOf(stopOf(sounds.sounds[ship_sound::LOOP])), 1);
     game.player.x = 45.0f;   // away, so it does not cloak again at once
     for (int frame = 1; frame <= 199; ++frame) updateShips();
     EXPECT_EQ(ship().cloaked, 1);
-    EXPECT_EQ(countOf(playOnce(sounds.sounds[6])), 0);
+    EXPECT_EQ(countOf(playOnce(sounds.sounds[ship_sound::UNCLOAK])), 0);
     updateShips();   // 200 frames after the cloaking frame
     EXPECT_EQ(ship().cloaked, 0);
-    EXPECT_EQ(countOf(playOnce(sounds.sounds[6])), 1);
-    EXPECT_EQ(countOf(playLoop(sounds.sounds[1])), 1) << "engine resumes looped";
+    EXPECT_EQ(countOf(playOnce(sounds.sounds[ship_sound::UNCLOAK])), 1);
+    EXPECT_EQ(countOf(playLoop(sounds.sounds[ship_sound::LOOP])), 1) << "engine resumes looped";
 }
 
 TEST_F(Ships, CloakerCountsFramesInReachAcrossAbsences) {
-    spawnAs(ship(), 4, 30.0f);
+    spawnAs(ship(), ship_type::CLOAKER, 30.0f);
     game.player.x = 30.0f;
     for (int frame = 1; frame <= 15; ++frame) updateShips();
     game.player.x = 45.0f;
@@ -138,7 +142,7 @@ TEST_F(Ships, CloakerCountsFramesInReachAcrossAbsences) {
 
 TEST_F(Ships, CloakerInheritsTheSlotsReachFrames) {
     ship().reachFrames = 18;
-    spawnAs(ship(), 4, 30.0f);
+    spawnAs(ship(), ship_type::CLOAKER, 30.0f);
     game.player.x = 30.0f;
     updateShips();
     updateShips();
@@ -148,7 +152,7 @@ TEST_F(Ships, CloakerInheritsTheSlotsReachFrames) {
 }
 
 TEST_F(Ships, CloakedShipThatLandsStaysSilent) {
-    spawnAs(ship(), 4, 30.0f);
+    spawnAs(ship(), ship_type::CLOAKER, 30.0f);
     const Ship sounds = ship();
     ship().cloaked = 1;
     ship().cloakFrames = 190;
@@ -156,40 +160,40 @@ TEST_F(Ships, CloakedShipThatLandsStaysSilent) {
     headless::clear_traced();
     for (int frame = 1; frame <= 20; ++frame) updateShips();
     EXPECT_EQ(game.shipsLanded, 1);
-    EXPECT_EQ(countOf(playOnce(sounds.sounds[6])), 0) << "a landed ship does not uncloak";
+    EXPECT_EQ(countOf(playOnce(sounds.sounds[ship_sound::UNCLOAK])), 0) << "a landed ship does not uncloak";
 }
 
 TEST_F(Ships, CloakedShipCanStillBeShot) {
-    spawnAs(ship(), 4, 10.0f);
+    spawnAs(ship(), ship_type::CLOAKER, 10.0f);
     ship().cloaked = 1;
     game.player.x = 10.0f;
     fireLaser();
     EXPECT_EQ(ship().active, 0);
 }
 
-// ---- type 5: aim, fire, hit, cancel ----
+// ---- the gunner: aim, fire, hit, cancel ----
 
 TEST_F(Ships, GunnerFiresAfterFortyOneFramesAndHitsTwentyLater) {
-    spawnAs(ship(), 5, 30.0f);
+    spawnAs(ship(), ship_type::GUNNER, 30.0f);
     game.player.x = 30.0f;
     const Ship sounds = ship();
     headless::clear_traced();
     for (int frame = 1; frame <= 40; ++frame) updateShips();
-    EXPECT_EQ(countOf(playOnce(sounds.sounds[7])), 0);
+    EXPECT_EQ(countOf(playOnce(sounds.sounds[ship_sound::LASER])), 0);
     updateShips();   // frame 41
-    EXPECT_EQ(countOf(playOnce(sounds.sounds[7])), 1);
+    EXPECT_EQ(countOf(playOnce(sounds.sounds[ship_sound::LASER])), 1);
     EXPECT_EQ(ship().firing, 1);
     for (int frame = 42; frame <= 60; ++frame) updateShips();
     EXPECT_EQ(game.player.health, 10);
     updateShips();   // frame 61
     EXPECT_EQ(game.player.health, 0);
-    EXPECT_EQ(countOf(playOnce(sounds.sounds[8])), 1);
+    EXPECT_EQ(countOf(playOnce(sounds.sounds[ship_sound::LASER_HIT])), 1);
     EXPECT_EQ(ship().firing, 0);
     EXPECT_EQ(ship().reachFrames, 0);
 }
 
 TEST_F(Ships, LeavingReachCancelsTheShotAndRestartsTheAim) {
-    spawnAs(ship(), 5, 30.0f);
+    spawnAs(ship(), ship_type::GUNNER, 30.0f);
     game.player.x = 30.0f;
     const Ship sounds = ship();
     for (int frame = 1; frame <= 41; ++frame) updateShips();
@@ -203,15 +207,15 @@ TEST_F(Ships, LeavingReachCancelsTheShotAndRestartsTheAim) {
     game.player.x = 30.0f;
     headless::clear_traced();
     for (int frame = 1; frame <= 40; ++frame) updateShips();
-    EXPECT_EQ(countOf(playOnce(sounds.sounds[7])), 0);
+    EXPECT_EQ(countOf(playOnce(sounds.sounds[ship_sound::LASER])), 0);
     updateShips();
-    EXPECT_EQ(countOf(playOnce(sounds.sounds[7])), 1);
+    EXPECT_EQ(countOf(playOnce(sounds.sounds[ship_sound::LASER])), 1);
 }
 
 TEST_F(Ships, GunnerInheritsAShotUnderWay) {
     ship().firing = 1;
     ship().fireFrames = 15;
-    spawnAs(ship(), 5, 30.0f);
+    spawnAs(ship(), ship_type::GUNNER, 30.0f);
     game.player.x = 30.0f;
     const Ship sounds = ship();
     headless::clear_traced();
@@ -219,13 +223,13 @@ TEST_F(Ships, GunnerInheritsAShotUnderWay) {
     EXPECT_EQ(game.player.health, 10);
     updateShips();   // fireFrames passes 20
     EXPECT_EQ(game.player.health, 0);
-    EXPECT_EQ(countOf(playOnce(sounds.sounds[7])), 0) << "no laser sound of its own";
+    EXPECT_EQ(countOf(playOnce(sounds.sounds[ship_sound::LASER])), 0) << "no laser sound of its own";
 }
 
 TEST_F(Ships, InheritedShotIsCancelledWhenThePlayerIsAway) {
     ship().firing = 1;
     ship().fireFrames = 30;
-    spawnAs(ship(), 5, 30.0f);
+    spawnAs(ship(), ship_type::GUNNER, 30.0f);
     updateShips();
     EXPECT_EQ(ship().firing, 0);
     game.player.x = 30.0f;
@@ -234,7 +238,7 @@ TEST_F(Ships, InheritedShotIsCancelledWhenThePlayerIsAway) {
 }
 
 TEST_F(Ships, GunnerHitsInItsLandingFrame) {
-    spawnAs(ship(), 5, 30.0f);
+    spawnAs(ship(), ship_type::GUNNER, 30.0f);
     game.player.x = 30.0f;
     ship().y = 0.005f;
     ship().firing = 1;
@@ -246,10 +250,10 @@ TEST_F(Ships, GunnerHitsInItsLandingFrame) {
 
 TEST_F(Ships, GunnerInheritsCloakFromACloakerAndHidesFromTheRadar) {
     ship().cloaked = 1;
-    spawnAs(ship(), 5, 30.0f);
+    spawnAs(ship(), ship_type::GUNNER, 30.0f);
     EXPECT_EQ(ship().cloaked, 1);
     ship().cloaked = 1;
-    spawnAs(ship(), 4, 30.0f);
+    spawnAs(ship(), ship_type::CLOAKER, 30.0f);
     EXPECT_EQ(ship().cloaked, 0) << "only a cloaker's spawn clears the flag";
 }
 
@@ -257,7 +261,7 @@ TEST_F(Ships, TwoHitsInOneFrameTakeHealthBelowZero) {
     game.shipCount = 2;
     game.player.x = 30.0f;
     for (int i = 1; i <= 2; ++i) {
-        spawnAs(game.ships[i], 5, 30.0f);
+        spawnAs(game.ships[i], ship_type::GUNNER, 30.0f);
         game.ships[i].firing = 1;
         game.ships[i].fireFrames = 20;
     }
@@ -268,7 +272,7 @@ TEST_F(Ships, TwoHitsInOneFrameTakeHealthBelowZero) {
 // ---- respawn waits ----
 
 TEST_F(Ships, ShotShipIsFollowedRespawnDelayFramesLater) {
-    spawnAs(ship(), 1, 30.0f);
+    spawnAs(ship(), ship_type::SLOW, 30.0f);
     game.player.x = 30.0f;
     fireLaser();   // in the key handling, before this frame's updateShips
     const int delay = ship().respawnDelay;
@@ -277,7 +281,7 @@ TEST_F(Ships, ShotShipIsFollowedRespawnDelayFramesLater) {
 }
 
 TEST_F(Ships, ClearedShipWaitsOneFrameLonger) {
-    spawnAs(ship(), 1, 30.0f);
+    spawnAs(ship(), ship_type::SLOW, 30.0f);
     updateShips();
     destroyAllShips();   // in the progression check, after updateShips
     const int delay = ship().respawnDelay;
@@ -286,7 +290,7 @@ TEST_F(Ships, ClearedShipWaitsOneFrameLonger) {
 }
 
 TEST_F(Ships, LandedShipIsFollowedAtOnceUnlessTheSlotHasADelay) {
-    spawnAs(ship(), 1, 30.0f);
+    spawnAs(ship(), ship_type::SLOW, 30.0f);
     ship().y = 0.005f;
     updateShips();
     ASSERT_EQ(game.shipsLanded, 1);
@@ -323,7 +327,7 @@ TEST_F(Ships, SpawnDrawsTypeThenPositionThenPitch) {
 }
 
 TEST_F(Ships, SpawnLoadsTheTypesSoundsAndStartsTheEngine) {
-    for (int type = 1; type <= 5; ++type) {
+    for (int type = 1; type <= ship_type::COUNT; ++type) {
         bringUp();
         gameInPlay();
         spawnAs(ship(), type, 30.0f);
@@ -333,7 +337,7 @@ TEST_F(Ships, SpawnLoadsTheTypesSoundsAndStartsTheEngine) {
                 << "type " << type << " slot " << s;
             EXPECT_NE(ship().sounds[s], 0);
         }
-        EXPECT_EQ(countOf(playLoop(ship().sounds[1])), 1);
+        EXPECT_EQ(countOf(playLoop(ship().sounds[ship_sound::LOOP])), 1);
         // Laser and laser hit keep the frequency of their files.
         for (int s = 7; s <= 8; ++s)
             if (ship().sounds[s] != 0) {
@@ -341,8 +345,8 @@ TEST_F(Ships, SpawnLoadsTheTypesSoundsAndStartsTheEngine) {
             }
         EXPECT_EQ(ship().y, 10.0f);
         EXPECT_EQ(ship().respawnFrames, 0);
-        EXPECT_EQ(ship().health, type == 2 || type == 3 ? 5.0f : 1.0f);
-        EXPECT_EQ(ship().speed, type == 2 || type == 3 ? 0.02f : 0.01f);
+        EXPECT_EQ(ship().health, type == ship_type::HEAVY || type == ship_type::DRIFTER ? 5.0f : 1.0f);
+        EXPECT_EQ(ship().speed, type == ship_type::HEAVY || type == ship_type::DRIFTER ? 0.02f : 0.01f);
     }
 }
 
@@ -350,15 +354,15 @@ TEST_F(Ships, MaxTypeOneOnlyEverSpawnsTypeOne) {
     game.maxShipType = 1;
     for (int i = 0; i < 50; ++i) {
         spawnShip(ship());
-        ASSERT_EQ(ship().type, 1);
+        ASSERT_EQ(ship().type, ship_type::SLOW);
     }
 }
 
 TEST_F(Ships, RespawningSlotReleasesItsPreviousSounds) {
-    spawnAs(ship(), 5, 30.0f);
+    spawnAs(ship(), ship_type::GUNNER, 30.0f);
     const Ship old = ship();
     destroyShip(ship());
-    spawnAs(ship(), 1, 20.0f);
+    spawnAs(ship(), ship_type::SLOW, 20.0f);
     headless::advance(500);   // the old explosion has finished
     for (int s = 1; s <= 8; ++s) EXPECT_FALSE(stillHeld(old.sounds[s])) << "slot " << s;
     for (int s = 1; s <= 4; ++s) EXPECT_TRUE(stillHeld(ship().sounds[s])) << "slot " << s;
@@ -370,7 +374,7 @@ TEST_F(Ships, NewGameReleasesThePreviousGamesSounds) {
     const GameState old = game;
     sound_stop(game.gameMusic);          // the menu silences music and ambience
     sound_stop(game.player.ambienceSound);
-    for (int i = 1; i <= 3; ++i) sound_stop(game.ships[i].sounds[1]);
+    for (int i = 1; i <= 3; ++i) sound_stop(game.ships[i].sounds[ship_sound::LOOP]);
     startGame();
     headless::advance(500);
     EXPECT_FALSE(stillHeld(old.gameMusic));
@@ -412,7 +416,7 @@ TEST_F(Ships, VoicesStayFlatOverManySpawnsAndGames) {
         }
         sound_stop(game.gameMusic);   // as the menu does before the next game
         sound_stop(game.player.ambienceSound);
-        for (int i = 1; i <= game.shipCount; ++i) sound_stop(game.ships[i].sounds[1]);
+        for (int i = 1; i <= game.shipCount; ++i) sound_stop(game.ships[i].sounds[ship_sound::LOOP]);
         headless::advance(500);
     };
     playAWhile();

@@ -49,8 +49,10 @@ protected:
     }
     // The left and right sample the voices rendered at frame `frame` of the
     // capture (it comes out the limiter's look-ahead later).
-    float left(size_t frame) { return headless::captured()[2 * (frame + Mixer::LATENCY)]; }
-    float right(size_t frame) { return headless::captured()[2 * (frame + Mixer::LATENCY) + 1]; }
+    // Out of range (not yet captured) throws, and the test fails, rather than
+    // reading whatever lies past the end.
+    float left(size_t frame) { return headless::captured().at(2 * (frame + Mixer::LATENCY)); }
+    float right(size_t frame) { return headless::captured().at(2 * (frame + Mixer::LATENCY) + 1); }
     size_t rendered() { return headless::captured().size() / 2 - Mixer::LATENCY; }
     float peak_from(size_t frame, int ch) {
         float p = 0;
@@ -70,6 +72,35 @@ TEST(SoundLaws, TableAtTheSelectedValues) {
                                         {5, 7397},  {10, 8000}, {20, 8602}, {25, 8795},  {50, 9397},
                                         {75, 9750}, {90, 9908}, {99, 9991}, {100, 10000}};
     for (auto [i, t] : rows) EXPECT_EQ(attenuation_table()[static_cast<size_t>(i)], t) << "T[" << i << "]";
+}
+
+// No device at start: sounds load and play unheard while the platform keeps
+// trying; the device that comes later plays what is played from then on,
+// never what was due before it (sounds or speech).
+TEST_F(SoundTest, WithoutADeviceTimePassesAndTheDeviceThatComesIsUsed) {
+    sound_shutdown();
+    headless::set_audio_device(false);
+    EXPECT_EQ(sound_init(), 0);
+    int h = sound_load(ANY_ID, "sounds/ramp.wav");
+    ASSERT_NE(h, 0) << "sounds load while no device is open";
+    int stream = sound_stream_open(48000, 1);
+    ASSERT_NE(stream, 0);
+    std::vector<int16_t> speech(4800, 10000);
+    EXPECT_EQ(sound_stream_write(stream, speech.data(), 4800), 4800);
+    sound_play(h);
+    headless::advance(150);  // longer than both
+    SoundState state;
+    ASSERT_TRUE(sound_inspect(h, state));
+    EXPECT_FALSE(state.playing) << "the sound ended unheard";
+    EXPECT_EQ(sound_stream_pending(stream), 0);
+    headless::clear_captured();
+    headless::set_audio_device(true);
+    headless::advance(20);
+    EXPECT_EQ(peak_from(0, 0), 0.0f) << "nothing stale plays when the device comes";
+    sound_play(h);
+    headless::advance(20);
+    EXPECT_GT(peak_from(0, 0), 0.0f) << "the sound loaded without a device plays";
+    sound_stream_close(stream);
 }
 
 TEST_F(SoundTest, VolumeLawAndClamp) {
@@ -318,10 +349,12 @@ TEST_F(SoundTest, AReleasedLoopFinishesThePassItIsIn) {
     sound_release_when_finished(h);
     headless::advance(60);
     EXPECT_EQ(sound_live_voices(), 1);
-    EXPECT_GT(left(190 * 48 - 10), 0.0f);
     headless::advance(20);
     EXPECT_EQ(sound_live_voices(), 0);
-    EXPECT_EQ(peak_from(201 * 48, 0), 0.0f);
+    // Read once captured: what is rendered at frame k comes out LATENCY later.
+    EXPECT_FLOAT_EQ(left(190 * 48 - 10), 4.0f * (190 * 48 - 10 - 4800) / 32768.0f);
+    EXPECT_FLOAT_EQ(left(200 * 48 - 1), 4.0f * 4799 / 32768.0f);  // the pass's last frame
+    EXPECT_EQ(peak_from(200 * 48, 0), 0.0f);
 }
 
 TEST_F(SoundTest, MemoryStaysFlatOverThousandsOfLoadsAndReleases) {

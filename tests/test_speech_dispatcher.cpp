@@ -1,7 +1,9 @@
 // The speech-dispatcher engine against a stand-in daemon on a Unix socket
 // (SPEECHD_ADDRESS): texts go as plain text at message priority, so the
-// daemon queues them; a stop cancels; a daemon without voices, no daemon and
-// a daemon that never answers all leave the engine out.
+// daemon queues them; a stop cancels; its begin and end notices reach the
+// sink; a daemon with only its dummy output, no daemon and a daemon that
+// never answers all leave the engine out; a daemon that goes away mid-game
+// hands its texts to the built-in voice (and kills nothing with SIGPIPE).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +32,10 @@ namespace {
 // client, and writes down the commands and the texts it receives.
 class FakeDaemon {
 public:
-    FakeDaemon(int voices, bool answers) : voices_(voices), answers_(answers) {
+    // `modules`: its output modules, one line each; `saysBeforeLeaving`: texts
+    // it takes before it closes the connection (0: never leaves).
+    FakeDaemon(std::vector<std::string> modules, bool answers, int saysBeforeLeaving = 0)
+        : modules_(std::move(modules)), answers_(answers), leaveAfter_(saysBeforeLeaving) {
         path_ = (std::filesystem::temp_directory_path() /
                  ("skyrend_speechd_" + std::to_string(::getpid()) + ".sock")).string();
         ::unlink(path_.c_str());
@@ -86,6 +91,7 @@ private:
                 std::string r = reply(line);
                 if (answers_ && !r.empty() && ::write(client, r.data(), r.size()) < 0) return;
             }
+            if (leaveAfter_ > 0 && said_ >= leaveAfter_) break;
         }
         if (client >= 0) ::close(client);
     }
@@ -99,13 +105,16 @@ private:
             receiving_ = false;
             seen_.push_back("text " + text_);
             text_.clear();
-            return "225-1\r\n225 OK MESSAGE QUEUED\r\n";
+            ++said_;
+            // Queued, then (it is short) begun and ended at once.
+            return "225-1\r\n225 OK MESSAGE QUEUED\r\n701-1\r\n701-1\r\n701 BEGIN\r\n"
+                   "702-1\r\n702-1\r\n702 END\r\n";
         }
         seen_.push_back(line);
-        if (line == "LIST SYNTHESIS_VOICES") {
+        if (line == "LIST OUTPUT_MODULES") {
             std::string r;
-            for (int i = 0; i < voices_; ++i) r += "249-voice" + std::to_string(i) + "\ten\tnone\r\n";
-            return r + "249 OK VOICE LIST SENT\r\n";
+            for (const auto& m : modules_) r += "250-" + m + "\r\n";
+            return r + "250 OK MODULE LIST SENT\r\n";
         }
         if (line == "SPEAK" || line == "speak") {
             receiving_ = true;
@@ -115,8 +124,10 @@ private:
         return "200 OK\r\n";
     }
 
-    const int voices_;
+    const std::vector<std::string> modules_;
     const bool answers_;
+    const int leaveAfter_;
+    int said_ = 0;
     std::string path_;
     int listen_ = -1;
     std::atomic<bool> done_{false};
@@ -127,8 +138,37 @@ private:
     std::string text_;
 };
 
+// Counts what an engine hands it: PCM frames and begin/end notices.
+class RecordingSink final : public plat::PcmSink {
+public:
+    bool open(int, int) override { return true; }
+    int write(const int16_t*, int frames) override {
+        frames_ += frames;
+        return frames;
+    }
+    int pending() override { return 0; }
+    void flush() override {}
+    void close() override {}
+    void sounding(bool on) override {
+        std::lock_guard<std::mutex> hold(lock_);
+        notices_.push_back(on);
+    }
+    int frames() const { return frames_.load(); }
+    std::vector<bool> notices() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return notices_;
+    }
+
+private:
+    std::atomic<int> frames_{0};
+    std::mutex lock_;
+    std::vector<bool> notices_;
+};
+
+const std::vector<std::string> ESPEAK = {"espeak-ng"};
+
 TEST(SpeechDispatcher, TextsQueueAsMessagesAndAStopCancels) {
-    FakeDaemon daemon(2, true);
+    FakeDaemon daemon(ESPEAK, true);
     std::string why;
     auto engine = speech::make_speechd_engine(speech_pcm_sink(), &why);
     ASSERT_NE(engine, nullptr) << why;
@@ -156,13 +196,48 @@ TEST(SpeechDispatcher, TextsQueueAsMessagesAndAStopCancels) {
     EXPECT_LT(at("SET SELF PRIORITY MESSAGE"), at("text Alpha"));
     EXPECT_LT(at("text Alpha"), at("text Caf\xC3\xA9 <b>"));
     EXPECT_LT(at("CANCEL SELF"), at("text After"));
+    // Listing every voice takes seconds on a full daemon: it is never asked.
+    EXPECT_EQ(at("LIST SYNTHESIS_VOICES"), static_cast<long>(seen.size()));
+    EXPECT_LT(at("SET SELF NOTIFICATION begin on"), at("text Alpha"));
 }
 
-TEST(SpeechDispatcher, ADaemonWithoutVoicesIsNotUsed) {
-    FakeDaemon daemon(0, true);
-    std::string why;
-    EXPECT_EQ(speech::make_speechd_engine(speech_pcm_sink(), &why), nullptr);
-    EXPECT_EQ(why, "speech-dispatcher offers no voice");
+// The daemon plays its speech itself: the sink hears when it begins and ends.
+TEST(SpeechDispatcher, BeginAndEndNoticesReachTheSink) {
+    FakeDaemon daemon(ESPEAK, true);
+    RecordingSink sink;
+    auto engine = speech::make_speechd_engine(sink);
+    ASSERT_NE(engine, nullptr);
+    engine->speak("Alpha");
+    ASSERT_TRUE(daemon.wait_for("text Alpha"));
+    for (int i = 0; i < 5000 && sink.notices().size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(sink.notices().size(), 2u);
+    EXPECT_TRUE(sink.notices()[0]);
+    EXPECT_FALSE(sink.notices()[1]);
+    engine.reset();
+    EXPECT_FALSE(sink.notices().back()) << "a closed engine leaves nothing sounding";
+}
+
+struct Unused {
+    const char* name;
+    std::vector<std::string> modules;
+    bool answers;
+    const char* why;
+};
+
+TEST(SpeechDispatcher, DaemonsThatCannotSpeakAreNotUsed) {
+    const Unused cases[] = {
+        {"only the dummy output", {"dummy"}, true, "speech-dispatcher offers no voice (only its dummy output)"},
+        {"no output at all", {}, true, "speech-dispatcher offers no voice (only its dummy output)"},
+        {"never answers", ESPEAK, false, "speech-dispatcher does not answer"},
+    };
+    for (const auto& c : cases) {
+        FakeDaemon daemon(c.modules, c.answers);
+        std::string why;
+        EXPECT_EQ(speech::make_speechd_engine(speech_pcm_sink(), &why, std::chrono::milliseconds(300)), nullptr)
+            << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+    }
 }
 
 TEST(SpeechDispatcher, NoDaemonMeansNoEngineAndNoneIsSpawned) {
@@ -173,12 +248,55 @@ TEST(SpeechDispatcher, NoDaemonMeansNoEngineAndNoneIsSpawned) {
     ::unsetenv("SPEECHD_ADDRESS");
 }
 
-// A daemon that takes the connection and never answers must not hold the game.
-TEST(SpeechDispatcher, ADaemonThatNeverAnswersIsGivenUp) {
-    FakeDaemon daemon(1, false);
-    std::string why;
-    EXPECT_EQ(speech::make_speechd_engine(speech_pcm_sink(), &why), nullptr);
-    EXPECT_EQ(why, "speech-dispatcher does not answer");
+// The desktop's choice: the daemon when it answers, the built-in voice when
+// it has only its dummy output or is slow to answer (the game does not wait).
+TEST(SpeechDispatcher, TheDesktopPicksTheDaemonOnlyWhenItCanSpeak) {
+    const Unused cases[] = {
+        {"a real daemon", ESPEAK, true, "speech-dispatcher"},
+        {"only the dummy output", {"dummy"}, true, "espeak-ng"},
+        {"never answers", ESPEAK, false, "espeak-ng"},
+    };
+    for (const auto& c : cases) {
+        FakeDaemon daemon(c.modules, c.answers);
+        RecordingSink sink;
+        auto engine = speech::make_desktop_engine(sink, nullptr, std::chrono::milliseconds(200));
+        ASSERT_NE(engine, nullptr) << c.name;
+        engine->speak("Alpha");
+        EXPECT_STREQ(engine->name(), c.why) << c.name;
+        if (std::string(c.why) == "espeak-ng") {
+            for (int i = 0; i < 5000 && sink.frames() == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_GT(sink.frames(), 0) << c.name;
+        } else {
+            EXPECT_TRUE(daemon.wait_for("text Alpha")) << c.name;
+        }
+    }
+}
+
+// The daemon is killed mid-game: the text it was given next fails (with
+// SIGPIPE this whole test program would die here) and is said by the
+// built-in voice, as is everything after.
+TEST(SpeechDispatcher, ADaemonThatGoesAwayHandsOverToTheBuiltInVoice) {
+    RecordingSink sink;
+    std::unique_ptr<plat::SpeechEngine> engine;
+    {
+        FakeDaemon daemon(ESPEAK, true, 1);
+        engine = speech::make_desktop_engine(sink);
+        ASSERT_NE(engine, nullptr);
+        ASSERT_STREQ(engine->name(), "speech-dispatcher");
+        engine->speak("Alpha");
+        ASSERT_TRUE(daemon.wait_for("text Alpha"));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    engine->speak("Beta");
+    for (int i = 0; i < 5000 && std::string(engine->name()) != "espeak-ng"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        engine->speak("");
+    }
+    EXPECT_STREQ(engine->name(), "espeak-ng");
+    for (int i = 0; i < 5000 && sink.frames() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GT(sink.frames(), 0) << "the unsaid text is spoken by the built-in voice";
 }
 
 }  // namespace

@@ -46,24 +46,11 @@ void tapReturnAt(std::initializer_list<uint32_t> times) {
 
 class StoryReader : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        headless::reset();
-        set_data_root(gt::dataTree());
-        forget_resolved_paths();
-        speech_init();
-        sound_init();
-        keyboard_init();
-    }
     void SetUp() override {
-        headless::reset();
-        set_data_root(gt::dataTree());
-        keyboard_examine();  // no key down: drain what an earlier test left latched
-        key_released(-1);
-        game = GameState{};
+        gt::bringUp();
         game.gameMusic = sound_load(ANY_ID, "Sounds/music/game1.wav");
         game.musicVolume = 20;
         sound_set_volume(game.gameMusic, 20);
-        headless::trace_to_memory(true);
         headless::clear_traced();
         t0 = headless::now();
     }

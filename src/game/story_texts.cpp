@@ -11,46 +11,32 @@ const char* const HELP_TEXT =
 
 namespace {
 
-// 1: the intro, read on the first frame of every game
+// 1: the intro, read on the first frame of every game. It ends by naming
+// every key of a game and of the story reader.
 const char* const STORY_1 =
-    "My name does not matter much. I write software for a living, and on most nights I am the"
-    " last person awake in my street. That is how I came to see the first of them. It was a"
-    " little after two in the morning, and I had just fixed a bug that had cost me three"
-    " days. I opened the window to let some cold air into the room, the way I always do when"
-    " a long night of work is finally over. The sky over the hills was wrong. There was a hum"
-    " in it, low and steady, like a fridge in an empty kitchen. Then a light slid out of the"
-    " clouds and hung there, far too still for a plane. A second light joined it, and then a"
-    " third. By dawn there were dozens of them, hanging in a long line above the valley. The"
-    " radio said nothing useful, only music and old weather reports read by tired voices. The"
-    " television showed the same lines of lights over every city on the planet. Nobody knew"
-    " what they were, and nobody knew what they wanted. On the second day they began to come"
-    " down. They came one at a time, slowly, as if they had all the time in the world."
-    " Wherever one of them landed, the ground went dark and quiet, and nothing that went near"
-    " it came back. The army tried, but their jets were too fast to aim, and their missiles"
-    " passed through empty air as if nothing were there at all. By the end of the week the"
-    " roads were empty and the phones were dead. I had food for a month, a workshop full of"
-    " parts, and a head full of numbers. I am not a soldier. I am a programmer, and a"
-    " programmer does what he knows. I watched the ships for three nights and wrote down"
-    " everything I could learn. Each of them sings its own note as it falls. The lower it"
-    " comes, the louder it sings. You can tell where it is by which ear hears it best. I"
-    " realised that I did not need to see them at all. I only needed to listen. On the fourth"
-    " night I started to build. I took the tube out of an old laser cutter and wired it to a"
-    " stack of car batteries. I wrote a small program that lets the beam gather charge before"
-    " it fires, and I tested it on the roof of the old station until the wiring stopped"
-    " smoking. The longer it charges, the harder it hits, up to five times the power of a"
-    " single pulse. A weak pulse is enough for the small ships. The bigger ones will need a"
-    " full charge, or more than one shot. I mounted the whole thing on a cart that runs along"
-    " the old railway line at the bottom of the valley. From there I can roll left and right"
-    " beneath the whole sky. I added a little radar from a fishing boat, and I taught it to"
-    " beep whenever a ship is close enough above me to hit. Last night the ships came lower"
-    " than ever before, so low that I could feel their hum in my teeth. I packed my"
-    " headphones, a flask of coffee and a notebook. Then I rolled the cart out into the dark."
-    " Now I am here, on the rails, and the humming is all around me. If too many of them"
-    " reach the ground, it is over for all of us. So I will not let them land. Listen for the"
-    " engines. A ship to your left is heard on your left, and a ship to your right is heard"
-    " on your right. Use the left and right arrow keys to roll along the rails until the ship"
-    " sounds straight above you. Hold down the Control key to charge the laser. Let go of the"
-    " Control key to fire it straight up. Press R to switch the radar on or off. Good luck.";
+    "My name does not matter much. I write software for a living, and on most nights I am"
+    " the last person awake in my street. That is how I came to see the first of them. A"
+    " little after two in the morning I opened the window, and the sky over the hills was"
+    " wrong. There was a sound in it, a high fluttering whistle, like a bird that never"
+    " stops for breath. A light slid out of the clouds, then a second, then a third. By"
+    " dawn there were dozens of them, hanging above every city on the planet. On the second"
+    " day they began to come down, slowly, one at a time. Wherever one of them landed, the"
+    " ground went dark and quiet, and nothing that went near it came back. The army tried,"
+    " but its missiles passed through empty air. I am not a soldier. I am a programmer, and"
+    " I listened. Each ship sings its own note as it falls. The lower it comes, the louder"
+    " it sings, and you can tell where it is by which ear hears it best. So I built a laser"
+    " from an old cutter and a stack of car batteries, and mounted it on a cart that runs"
+    " along the old railway line in the valley. The longer it charges, the harder it hits,"
+    " up to five times a single pulse. A weak pulse is enough for the small ships, but the"
+    " bigger ones need a full charge. I added a little radar that beeps whenever a ship is"
+    " close enough above me to hit. If too many of them reach the ground, it is over for"
+    " all of us. Tonight I rolled the cart out into the dark. Here is how to fight. Use the"
+    " left and right arrow keys to roll along the rails until a ship sounds straight above"
+    " you. Hold down the left Control key to charge the laser. Let go of the Control key to"
+    " fire it straight up. Press R to switch the radar on or off. Press L to hear how many"
+    " ships have landed, H to hear your health, and S to hear how many ships you have"
+    " killed. Page Up and Page Down turn the music up or down. Escape ends the game. While"
+    " a story is read, Return reads on, and holding Escape skips the rest. Good luck.";
 
 // 2: chapter 1, at 25 ships killed: the heavy ships
 const char* const STORY_2 =
@@ -95,7 +81,7 @@ const char* const STORY_5 =
 // 6: the joke, at 180: the endless phase begins
 const char* const STORY_6 =
     "Well, here is the truth. There is no invasion, there is no voice, and I am not a"
-    " programmer sitting on a cart. The whole story was an April fools joke, and you believed"
+    " programmer sitting on a cart. The whole story was an April Fools' joke, and you believed"
     " every word of it. Congratulations. The ships, however, did not get the joke, and they"
     " are still coming. From now on there are no more chapters. They just keep falling, more"
     " and more of them, faster and faster, until you lose.";

@@ -397,6 +397,25 @@ void Mixer::mix(float* out, int frames) {
     }
 }
 
+void Mixer::skip(int64_t frames) {
+    apply_commands();
+    constexpr int64_t STEP = int64_t{1} << 24;  // keeps step * n within 64 bits
+    for (Voice* v = playingHead; v;) {
+        Voice* next = v->next;  // the voice may leave the list as it ends
+        v->tail.left = 0;       // a fade-out is over long before
+        bool ended = !v->playing;
+        for (int64_t left = frames; left > 0 && !ended; left -= STEP)
+            advance_silent(*v->samples, v->pos, v->step, v->loop, static_cast<int>(std::min(left, STEP)), ended);
+        v->rampLeft = 0;  // and so is any glide
+        v->delta[0] = v->delta[1] = 0;
+        if (ended && v->playing) finish_voice(v);
+        settle(v);
+        v = next;
+    }
+    for (auto& s : streams)
+        if (s->is_open()) s->flush();
+}
+
 // ---- buses (any thread) ------------------------------------------------------
 
 void Mixer::set_bus_gain(int bus, float gain) {

@@ -113,6 +113,10 @@ public:
 
     // ---- audio thread ----
     void mix(float* out, int frames);
+    // Lets `frames` pass unheard (no device, or one that stalled): voices move
+    // on and one-shot voices end as if played; queued stream sound is dropped.
+    // Called instead of mix(), never beside it.
+    void skip(int64_t frames);
 
 private:
     enum class Op : uint8_t { Play, Stop, Gain, Rate, Destroy, Release };

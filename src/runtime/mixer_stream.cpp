@@ -40,7 +40,14 @@ int MixerStream::write(const int16_t* samples, int frames) {
     std::lock_guard<std::mutex> guard(writerLock);
     if (state.load(std::memory_order_acquire) != Open) return 0;
     int64_t w = written.load(std::memory_order_relaxed);
-    int64_t room = oldestNeeded.load(std::memory_order_acquire) + CAPACITY - w;
+    // Flushed frames are free at once, not only after the mixer's next block:
+    // the next text after a stop must not wait behind a ring filled by the
+    // stopped one (its writer took that for a dead stream and dropped the
+    // text). A block being mixed across the flush may still read stopped
+    // frames; at worst it plays a few of the new ones in their place.
+    int64_t oldest = std::max(oldestNeeded.load(std::memory_order_acquire),
+                              flushedTo.load(std::memory_order_acquire) - 3);
+    int64_t room = oldest + CAPACITY - w;
     int n = static_cast<int>(std::clamp<int64_t>(room, 0, frames));
     for (int i = 0; i < n; ++i) {
         int16_t* slot = &ring[static_cast<size_t>((w + i) & MASK) * static_cast<size_t>(channels)];

@@ -34,7 +34,10 @@ constexpr size_t REUSE_AFTER = 64;
 constexpr int DEVICE_FRAMES = 512;   // 10.7 ms at 48 kHz
 constexpr int MIN_RATE = 100, MAX_RATE = 200000;
 
-enum DeviceState { NotTried, Open, Failed };
+// Waiting: no device could be opened yet; the platform keeps trying and
+// meanwhile tells the mixer how much time passed, so sounds load and play
+// (unheard) as usual and are heard once a device comes.
+enum DeviceState { NotTried, Open, Waiting };
 
 struct Sound {
     Voice* voice = nullptr;
@@ -77,7 +80,11 @@ Mixer& mixer() {
     return *m;
 }
 
-void audio_callback(void* user, float* out, int frames) { static_cast<Mixer*>(user)->mix(out, frames); }
+void audio_callback(void* user, float* out, int frames) {
+    Mixer* m = static_cast<Mixer*>(user);
+    if (out) m->mix(out, frames);
+    else m->skip(frames);
+}
 
 Sound* find(int value) {
     if (value >= 0 && value < static_cast<int>(numbered.size())) return numbered[static_cast<size_t>(value)];
@@ -147,7 +154,7 @@ void trace(const char* op, int handle, int value) {
 }
 
 Sound* build(const std::string& path) {
-    if (device.load() != Open) return nullptr;
+    if (device.load() == NotTried) return nullptr;
     auto samples = sample_cache_get(path);
     if (!samples) return nullptr;
     Sound* s = take_sound();
@@ -183,17 +190,17 @@ int load(int id, const std::string& path) {
 
 int sound_init() {
     attenuation_table();
-    if (device.load() == Open) return 1;
+    if (device.load() != NotTried) return device.load() == Open ? 1 : 0;
     if (numbered.empty()) numbered.assign(FIRST_NUMBERED_SLOTS, nullptr);
     handles.reserve(READY_SOUNDS);
     while (spareSounds.size() < READY_SOUNDS) spareSounds.push_back(new Sound);
     mixer().reserve_voices(READY_SOUNDS);
     if (!plat::audio_open(Mixer::RATE, DEVICE_FRAMES, audio_callback, &mixer())) {
         if (!toldNoDevice)
-            std::fprintf(stderr, "skyrend: no audio device could be opened: the game runs silent "
-                                 "(speech through speech-dispatcher may still be heard)\n");
+            std::fprintf(stderr, "skyrend: no sound output can be opened yet; the game goes on silent and "
+                                 "tries again every second\n");
         toldNoDevice = true;
-        device.store(Failed);
+        device.store(Waiting);
         return 0;
     }
     device.store(Open);
@@ -268,19 +275,15 @@ int sound_release_when_finished(int handle) {
 
 int sound_stream_open(int rate, int channels) { return mixer().stream_open(rate, channels); }
 
-// With no device to play it, a stream's sound is dropped as it comes, so a
-// writer waiting for it to drain is not kept waiting.
+// With no device, the time the platform reports drains the stream as if it
+// played, so a writer waiting for room is not kept waiting.
 int sound_stream_write(int stream, const int16_t* samples, int frames) {
-    if (device.load() == Failed) return frames > 0 && samples && stream > 0 ? frames : 0;
     return mixer().stream_write(stream, samples, frames);
 }
 
 int sound_stream_flush(int stream) { return mixer().stream_flush(stream); }
 
-int sound_stream_pending(int stream) {
-    if (device.load() == Failed) return 0;
-    return mixer().stream_pending(stream);
-}
+int sound_stream_pending(int stream) { return mixer().stream_pending(stream); }
 
 void sound_stream_close(int stream) { mixer().stream_close(stream); }
 
@@ -302,7 +305,7 @@ int sound_set_ducking(int on) {
 void sound_speech_sounding(bool on) { mixer().set_speech_sounding(on); }
 
 void sound_shutdown() {
-    if (device.load() == Open) plat::audio_close();
+    if (device.load() != NotTried) plat::audio_close();
     for (auto& slot : handles) {
         if (slot.sound) destroy(slot.sound);
         slot = {};

@@ -45,6 +45,9 @@ wait_for() {
     return 1
 }
 
+# True once the process $1 has ended.
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
 # Xvfb on a free display (-displayfd tells us its number) with openbox as the
 # window manager; exports DISPLAY.
 start_x11_session() {
@@ -55,6 +58,29 @@ start_x11_session() {
     openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
     PIDS+=($!)
     wait_for 10 wmctrl -m || die "openbox did not start: $(cat "$WORK/openbox.log")"
+}
+
+# Waits (up to 30 s) for the window titled $1 of the program with pid $2 and
+# gives it the keyboard focus; exports WID. Keys reach a program only once
+# its window has the focus, which a busy window manager may take a while to give.
+focus_window() {
+    local title=$1 pid=$2 i
+    WID=
+    for ((i = 0; i < 300; i++)); do
+        WID=$(timeout 5 wmctrl -l 2>/dev/null | awk -v t="$title" '{ s = $0; sub(/^[^ ]+ +[^ ]+ +[^ ]+ /, "", s);
+            if (s == t) { print $1; exit } }')
+        [ -n "$WID" ] && break
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    [ -n "$WID" ] || return 1
+    WID=$((WID))
+    for ((i = 0; i < 60; i++)); do
+        [ "$(timeout 5 xdotool getwindowfocus 2>/dev/null)" = "$WID" ] && return 0
+        timeout 5 xdotool windowactivate "$WID" 2>/dev/null
+        sleep 0.5
+    done
+    return 1
 }
 
 # What a script shows when a check failed; scripts redefine it.

@@ -59,8 +59,8 @@ inline const std::string& dataTree() {
                                           asset::GAME_MUSIC_ENDLESS, asset::STORY_OPEN,
                                           asset::STORY_CONTINUE, asset::STORY_CLOSE};
         for (int level = 1; level <= 5; ++level) files.push_back(asset::LASER[level]);
-        for (int type = 1; type <= 5; ++type)
-            for (int slot = 1; slot <= 8; ++slot)
+        for (int type = 1; type <= ship_type::COUNT; ++type)
+            for (int slot = 1; slot <= ship_sound::COUNT; ++slot)
                 if (asset::SHIP[type][slot]) files.push_back(asset::SHIP[type][slot]);
         for (const char* p : files) writeWav(tree / dataPath(p), 2205);
         for (const char* name : asset::MUSIC_NAMES)

@@ -27,6 +27,16 @@ using trace::spoken;
 using trace::timesOf;
 using fixture::DataTree;
 
+// A key script of `keys` tapped `gap` ms apart from `from` on.
+inline std::string taps(const std::vector<std::string>& keys, uint32_t from = 100, uint32_t gap = 200) {
+    std::string script;
+    for (const std::string& k : keys) {
+        script += std::to_string(from) + " tap " + k + "\n";
+        from += gap;
+    }
+    return script;
+}
+
 // The script's times count from now, so one test can run several menus.
 inline void useKeys(const std::string& script) {
     std::vector<headless::KeyEvent> keys;

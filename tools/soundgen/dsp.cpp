@@ -224,3 +224,63 @@ void fade_edges(Buf& b, size_t in, size_t out) {
     for (size_t i = 0; i < in && i < n; ++i) b[i] = static_cast<float>(b[i] * (double(i) / in));
     for (size_t i = 0; i < out && i < n; ++i) b[n - 1 - i] = static_cast<float>(b[n - 1 - i] * (double(i) / out));
 }
+
+// The K-weighting of ITU-R BS.1770 (a high shelf near 1.7 kHz, then a
+// high-pass near 38 Hz), its coefficients worked out for `rate`.
+double k_loudness(const Buf& b, double rate) {
+    auto tan_pi = [](double x) { return dm::sin_cycles(x / 2.0) / dm::cos_cycles(x / 2.0); };
+    Biquad shelf, hp;
+    {
+        const double k = tan_pi(1681.974450955533 / rate), q = 0.7071752369554196;
+        const double vh = dm::pow(10.0, 3.999843853973347 / 20.0), vb = dm::pow(vh, 0.4996667741545416);
+        const double a0 = 1.0 + k / q + k * k;
+        shelf.b0 = (vh + vb * k / q + k * k) / a0;
+        shelf.b1 = 2.0 * (k * k - vh) / a0;
+        shelf.b2 = (vh - vb * k / q + k * k) / a0;
+        shelf.a1 = 2.0 * (k * k - 1.0) / a0;
+        shelf.a2 = (1.0 - k / q + k * k) / a0;
+    }
+    {
+        const double k = tan_pi(38.13547087602444 / rate), q = 0.5003270373238773;
+        const double a0 = 1.0 + k / q + k * k;
+        hp.b0 = 1.0, hp.b1 = -2.0, hp.b2 = 1.0;
+        hp.a1 = 2.0 * (k * k - 1.0) / a0;
+        hp.a2 = (1.0 - k / q + k * k) / a0;
+    }
+    double sum = 0.0;
+    for (int pass = 0; pass < 2; ++pass)   // the first pass settles the filters, as if the loop had been playing
+        for (float v : b) {
+            const double y = hp.run(shelf.run(v));
+            if (pass == 1) sum += y * y;
+        }
+    return -0.691 + 10.0 * dm::log(std::max(sum / double(b.size()), 1e-20)) / dm::log(10.0);
+}
+
+void rotate_to_rest(Buf& b, int channels, size_t window) {
+    const size_t frames = b.size() / static_cast<size_t>(channels);
+    if (frames < 2) return;
+    auto at = [&](size_t f) {   // how far from rest the step into frame f is
+        double s = 0.0;
+        const size_t prev = (f + frames - 1) % frames;
+        for (int c = 0; c < channels; ++c)
+            s += std::fabs(b[f * channels + c]) + std::fabs(b[prev * channels + c]);
+        return s;
+    };
+    size_t best = 0;
+    const size_t reach = std::min(window, frames / 2);
+    for (size_t d = 0; d < reach; ++d)
+        for (size_t f : {d, (frames - d) % frames})
+            if (at(f) < at(best)) best = f;
+    std::rotate(b.begin(), b.begin() + static_cast<long>(best * channels), b.end());
+}
+
+void fade_frames(Buf& b, int channels, size_t in, size_t out) {
+    const size_t frames = b.size() / static_cast<size_t>(channels);
+    for (size_t f = 0; f < frames; ++f) {
+        double g = 1.0;
+        if (f < in) g = double(f) / in;
+        if (frames - 1 - f < out) g = std::min(g, double(frames - 1 - f) / out);
+        if (g < 1.0)
+            for (int c = 0; c < channels; ++c) b[f * channels + c] = static_cast<float>(b[f * channels + c] * g);
+    }
+}

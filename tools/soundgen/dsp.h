@@ -72,3 +72,14 @@ void scale_to_peak(Buf& b, double dbfs);
 // Memoryless soft limiter: linear below the knee, never above the ceiling.
 void soft_limit(Buf& b, double knee, double ceiling);
 void fade_edges(Buf& b, size_t in, size_t out);
+// fade_edges for interleaved frames: the first and last frame become silent.
+void fade_frames(Buf& b, int channels, size_t in, size_t out);
+
+// Ungated K-weighted loudness (LUFS) of a loop played back at `rate`: the
+// same samples sound higher and brighter at a higher rate, and the weighting
+// hears that.
+double k_loudness(const Buf& b, double rate);
+// Turns a loop (interleaved frames) so that it starts where the waveform is
+// nearest rest, looking `window` frames either side of its start: a loop
+// that starts and stops there makes no click, and turning keeps it seamless.
+void rotate_to_rest(Buf& b, int channels, size_t window);

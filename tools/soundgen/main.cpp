@@ -16,24 +16,38 @@
 
 namespace {
 
-enum class Level { Peak, Rms };
+// Peak: the peak in dBFS. Rms: the RMS in dBFS. Pitched: the K-weighted
+// loudness in LUFS, averaged over the ship pitch table's playback rates, so
+// that every engine at every pitch sounds about as loud and only its height
+// changes how loud it is.
+enum class Level { Peak, Rms, Pitched };
 
 struct Entry {
     std::string path;
     std::function<Sound()> make;
     Level how;
-    double db;   // Peak: the peak in dBFS; Rms: the RMS in dBFS
+    double db;
+    bool loop = false;       // played looped: turned to start at rest, not faded
+    double ceiling = -1.3;   // Rms and Pitched: the soft limiter's ceiling, dBFS
 };
 
-// Music, ship engines and shots are set by their RMS, which is closer to how
-// loud they sound than the peak; a soft limiter then keeps their peaks under
-// -1 dBFS. Being memoryless it cannot open a seam in a loop.
-constexpr double MUSIC_RMS_DB = -19.0;
-constexpr double SHIP_LOOP_RMS_DB = -18.0;
-constexpr double LIMIT_KNEE = 0.60, LIMIT_CEILING = 0.86;   // 0.86 is -1.3 dBFS
+constexpr int PITCH_RATES[6] = {22050, 33500, 44100, 55420, 65003, 75000};
 
-// Cues sit well above the music, which the game plays at volume 10 to 20
-// (-20 to -14 dB); the ambience is a quiet bed under the ships.
+// Music, ship engines and shots are set by their loudness, which is closer
+// to how loud they sound than the peak; a soft limiter then keeps their
+// peaks under a ceiling. Being memoryless it cannot open a seam in a loop.
+// Shots and engines get low ceilings: a full-volume shot lands on a dozen
+// engines in the endless phase, and together they must not reach full scale.
+constexpr double MUSIC_RMS_DB = -13.5;
+constexpr double SHIP_LOOP_LUFS = -25.0;
+constexpr double LIMIT_KNEE_DB = 4.0;   // the limiter is linear up to 4 dB under its ceiling
+constexpr double SHOT_CEILING = -6.0, SHIP_LOOP_CEILING = -9.0;
+
+// Menu and story cues sit well above the music, which the game plays at
+// volume 10 to 20 (-20 to -14 dB); the ambience is a quiet bed under the
+// ships. The sounds of a game are mastered as a field: in the endless phase
+// a dozen of them sound at once, so they peak well under full scale, the
+// explosions lowest of all, since they start with the shot that caused them.
 std::vector<Entry> cue_entries() {
     return {
         {"sounds/misc/logo1.wav", make_logo1, Level::Peak, -1.5},
@@ -49,12 +63,12 @@ std::vector<Entry> cue_entries() {
         {"sounds/misc/s_open.wav", make_story_open, Level::Peak, -6.0},
         {"sounds/misc/s_continue.wav", make_story_continue, Level::Peak, -9.0},
         {"sounds/misc/s_close.wav", make_story_close, Level::Peak, -6.0},
-        {"sounds/amb/ambience.wav", make_ambience, Level::Peak, -16.0},
-        {"sounds/laser/laserpowerup.wav", make_power_up, Level::Peak, -7.0},
-        {"sounds/ships/4/cloak.wav", [] { return make_cloak(false); }, Level::Peak, -4.0},
-        {"sounds/ships/4/uncloak.wav", [] { return make_cloak(true); }, Level::Peak, -4.0},
-        {"sounds/ships/5/laser.wav", make_enemy_laser, Level::Peak, -3.0},
-        {"sounds/ships/5/laserhit.wav", make_laser_hit, Level::Peak, -1.5},
+        {"sounds/amb/ambience.wav", make_ambience, Level::Peak, -16.0, true},
+        {"sounds/laser/laserpowerup.wav", make_power_up, Level::Peak, -10.0},
+        {"sounds/ships/4/cloak.wav", [] { return make_cloak(false); }, Level::Peak, -8.0},
+        {"sounds/ships/4/uncloak.wav", [] { return make_cloak(true); }, Level::Peak, -8.0},
+        {"sounds/ships/5/laser.wav", make_enemy_laser, Level::Peak, -6.0},
+        {"sounds/ships/5/laserhit.wav", make_laser_hit, Level::Peak, -5.0},
     };
 }
 
@@ -63,32 +77,50 @@ std::vector<Entry> table() {
     // Lasers rise in loudness as well as in weight: level 1 is 8 dB under level 5.
     for (int l = 1; l <= 5; ++l)
         t.push_back({"sounds/laser/laser" + std::to_string(l) + ".wav", [l] { return make_laser(l); }, Level::Rms,
-                     -24.0 + 2.0 * l});
+                     -28.0 + 2.0 * l, false, SHOT_CEILING});
     for (int ty = 1; ty <= 5; ++ty) {
         const std::string dir = "sounds/ships/" + std::to_string(ty) + "/";
-        t.push_back({dir + "loop.wav", [ty] { return make_ship_loop(ty); }, Level::Rms, SHIP_LOOP_RMS_DB});
-        t.push_back({dir + "land.wav", [ty] { return make_ship_land(ty); }, Level::Peak, -3.0});
-        t.push_back({dir + "destroy.wav", [ty] { return make_ship_destroy(ty); }, Level::Peak, -1.5});
-        t.push_back({dir + "hit.wav", [ty] { return make_ship_hit(ty); }, Level::Peak, -4.0});
+        t.push_back({dir + "loop.wav", [ty] { return make_ship_loop(ty); }, Level::Pitched, SHIP_LOOP_LUFS, true,
+                     SHIP_LOOP_CEILING});
+        t.push_back({dir + "land.wav", [ty] { return make_ship_land(ty); }, Level::Peak, -9.0});
+        t.push_back({dir + "destroy.wav", [ty] { return make_ship_destroy(ty); }, Level::Peak, -10.0});
+        t.push_back({dir + "hit.wav", [ty] { return make_ship_hit(ty); }, Level::Peak, -1.5});
     }
     for (const char* m : {"menu", "s2", "s1", "s5", "s6", "s3", "s4", "gameover", "game1", "game"})
-        t.push_back({std::string("sounds/music/") + m + ".wav", [m] { return make_music(m); }, Level::Rms, MUSIC_RMS_DB});
+        t.push_back({std::string("sounds/music/") + m + ".wav", [m] { return make_music(m); }, Level::Rms, MUSIC_RMS_DB, true});
     return t;
+}
+
+double to_db(double v) { return v > 0.0 ? 20.0 * std::log10(v) : -999.0; }
+
+// The gain that brings `b` to the entry's level (dm maths only: the bytes
+// must not depend on the machine's libm).
+double gain_to_level(const Buf& b, const Entry& e) {
+    if (e.how == Level::Rms) return db_gain(e.db) / rms_of(b);
+    double sum = 0.0;
+    for (int r : PITCH_RATES) sum += k_loudness(b, r);
+    return db_gain(e.db - sum / 6.0);
+}
+
+// A loop is turned to start where it rests; a one-shot gets a 1 ms fade in
+// and 5 ms out, so neither a start nor an end is a step.
+void set_edges(Sound& s, const Entry& e) {
+    if (e.loop) rotate_to_rest(s.data, s.channels, secs(0.05, s.rate));
+    else fade_frames(s.data, s.channels, secs(0.001, s.rate), secs(0.005, s.rate));
 }
 
 void set_level(Sound& s, const Entry& e) {
     if (e.how == Level::Peak) {
         scale_to_peak(s.data, e.db);
-        return;
+    } else {
+        // Two rounds: the limiter lowers the level a little, the second round makes it up.
+        for (int round = 0; round < 2; ++round) {
+            scale(s.data, gain_to_level(s.data, e));
+            soft_limit(s.data, db_gain(e.ceiling - LIMIT_KNEE_DB), db_gain(e.ceiling));
+        }
     }
-    // Two rounds: the limiter lowers the RMS a little, the second round makes it up.
-    for (int round = 0; round < 2; ++round) {
-        scale(s.data, db_gain(e.db) / rms_of(s.data));
-        soft_limit(s.data, LIMIT_KNEE, LIMIT_CEILING);
-    }
+    set_edges(s, e);
 }
-
-double to_db(double v) { return v > 0.0 ? 20.0 * std::log10(v) : -999.0; }
 
 // Two workers: each file is independent, and every file's bytes depend only
 // on its own maker, so the order of work changes nothing.

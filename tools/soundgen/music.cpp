@@ -56,18 +56,19 @@ Buf brass_note(double hz, double len, int rate) {
 // A plucked string: the tone darkens as it dies.
 Buf pluck_note(double hz, double len, int rate) {
     Buf b(static_cast<size_t>((len + 0.4) * rate));
-    Biquad lp = lowpass(3000.0, 0.8, rate);
+    Biquad lp = lowpass(4500.0, 0.8, rate);
     PercEnv env(0.002, 0.22, rate);
     for (size_t i = 0; i < b.size(); ++i) {
         const double t = double(i) / rate;
-        if (i % 32 == 0) retune_lowpass(lp, std::min(5000.0, hz * 1.5 + 3000.0 * dm::exp(-t / 0.08)), 0.8, rate);
+        if (i % 32 == 0) retune_lowpass(lp, std::min(7000.0, hz * 2.0 + 4500.0 * dm::exp(-t / 0.08)), 0.8, rate);
         const double v = 0.6 * saw_blep(hz * t, hz / rate) + 0.6 * tri(hz * t);
         b[i] = static_cast<float>(lp.run(v) * env.next() * adsr(t, len, 0.001, 0.0, 1.0, 0.08));
     }
     return b;
 }
 
-// Bass: a saw over its sub-octave with a short filter blip, or a round sine.
+// Bass: a saw with a short filter blip, or a round sine with a little edge.
+// Neither goes below its own note: the loops must stay bright on small speakers.
 Buf bass_note(double hz, double len, int rate, bool sine) {
     const double rel = 0.08;
     Buf b(static_cast<size_t>((len + rel) * rate));
@@ -76,10 +77,10 @@ Buf bass_note(double hz, double len, int rate, bool sine) {
         const double t = double(i) / rate;
         double v;
         if (sine) {
-            v = dm::sin_cycles(hz * t) + 0.25 * dm::sin_cycles(2.0 * hz * t);
+            v = dm::sin_cycles(hz * t) + 0.4 * dm::sin_cycles(2.0 * hz * t) + 0.15 * dm::sin_cycles(3.0 * hz * t);
         } else {
-            if (i % 32 == 0) retune_lowpass(lp, 250.0 + 900.0 * dm::exp(-t / 0.07), 1.0, rate);
-            v = lp.run(saw_blep(hz * t, hz / rate)) + 0.5 * dm::sin_cycles(0.5 * hz * t);
+            if (i % 32 == 0) retune_lowpass(lp, 500.0 + 1500.0 * dm::exp(-t / 0.07), 1.0, rate);
+            v = lp.run(saw_blep(hz * t, hz / rate));
         }
         b[i] = static_cast<float>(v * adsr(t, len, 0.005, 0.1, 0.8, rel));
     }
@@ -108,8 +109,8 @@ Buf lead_note(double hz, double len, int rate, bool square) {
 Buf play_note(Inst inst, double midi, double len, int rate, uint64_t seed) {
     const double hz = midi_hz(midi);
     switch (inst) {
-        case Inst::PadWarm: return pad_note(hz, len, rate, 1100.0, false, 0.35, seed);
-        case Inst::PadSoft: return pad_note(hz, len, rate, 1800.0, true, 0.5, seed);
+        case Inst::PadWarm: return pad_note(hz, len, rate, 2400.0, false, 0.35, seed);
+        case Inst::PadSoft: return pad_note(hz, len, rate, 3000.0, true, 0.5, seed);
         case Inst::Strings: return string_note(hz, len, rate);
         case Inst::Brass: return brass_note(hz, len, rate);
         case Inst::Pluck: return pluck_note(hz, len, rate);
@@ -125,7 +126,11 @@ Buf play_note(Inst inst, double midi, double len, int rate, uint64_t seed) {
 
 Buf play_drum(Drum d, int rate, uint64_t seed) {
     switch (d) {
-        case Drum::Kick: return thump(160.0, 45.0, 0.45, 0.03, 0.13, rate);
+        case Drum::Kick: {   // a short, tight knock with a click on top
+            Buf b = thump(180.0, 60.0, 0.3, 0.025, 0.08, rate);
+            mix_into(b, swoosh(3000.0, 2500.0, 0.02, 1.0, 0.0005, 0.004, rate, seed), 0, 0.5, false);
+            return b;
+        }
         case Drum::Tom: return thump(120.0, 75.0, 0.9, 0.08, 0.3, rate);
         case Drum::Snare: {
             Buf b = swoosh(1900.0, 1700.0, 0.25, 0.7, 0.001, 0.07, rate, seed);

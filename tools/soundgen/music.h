@@ -1,6 +1,6 @@
-// The music: instruments and a step sequencer. A track is a few bars of
-// chords with a bass line, an arpeggio, drums and a melody phrase, written
-// as 16-step patterns per bar. Every note is mixed into the loop modulo its
+// The music: instruments and a step sequencer. A track is a few sections of
+// chords with a bass line, an arpeggio, drums and a melody, written as
+// 16-step patterns per bar and mixed in stereo. Every note is mixed into the loop modulo its
 // length, so a note that rings past the end sounds again at the start and
 // the loop has no seam.
 #pragma once
@@ -19,9 +19,9 @@ Buf play_drum(Drum d, int rate, uint64_t seed);
 
 struct Part {
     Inst inst = Inst::None;
-    const char* steps = "";   // 16 per bar, see music.cpp
+    const char* steps = "";   // 16 per bar, see sequencer.cpp
     double level = 0.0;
-    int octave = 0;           // added to the note, in octaves
+    int octave = 0;           // added to the part's usual register, in octaves
 };
 
 struct DrumPart {
@@ -30,17 +30,23 @@ struct DrumPart {
     double level;
 };
 
+// A stretch of the loop: its bars' chords and who plays in it.
+struct Section {
+    const char* chords;   // one chord symbol a bar, e.g. "Am F C/E G7"
+    const char* parts;    // p pad, b bass, a arpeggio, l lead, 0..9 the drum parts by index
+};
+
 struct Track {
     const char* name;
     int rate;
     double bpm;
-    int bars;
-    int root;                              // MIDI note of the key's root
-    std::vector<std::vector<int>> chords;  // per bar (cycled): semitones above the root
-    std::vector<int> scale;                // semitones of the mode, for the melody
+    int root;                   // MIDI note of the key's tonic, for the melody
+    std::vector<int> scale;     // semitones of the mode, for the melody
+    std::vector<Section> sections;
     Part pad, bass, arp, lead;
     std::vector<DrumPart> drums;
     double reverbMix;
 };
 
+// The loop as interleaved stereo frames.
 Buf render_track(const Track& t);

@@ -1,14 +1,15 @@
 // The game's music. Each track has its own mood; tempo, key, mode and
-// instruments carry it:
+// instruments carry it, and three or more sections with their own chords
+// and their own players keep a loop from wearing thin over a long game:
 //   menu      calm: slow major sevenths, soft pad and bells, no drums
 //   s2        help, neutral: gentle dorian, plucks and a light pulse
 //   s1        summary, neutral: reflective strings and bells
-//   s5        intro and chapter 1, tense: pulsing pedal bass, strings, timpani
+//   s5        intro and chapter 1, tense: an E pedal under shifting chords, timpani
 //   s6        later chapters, tense: C minor with a Neapolitan chord, driving
 //   s3        the joke, light: bouncy F major, claps and a playful lead
-//   s4        overrun, dark: slow B-flat phrygian drones and a tolling bell
+//   s4        overrun, dark: slow B-flat minor drones and a tolling bell
 //   gameover  sad: slow D minor strings and a lonely flute
-//   game1     in game, driving: A minor, four on the floor
+//   game1     in game, driving: A minor, four on the floor, a square lead
 //   game      the endless phase, driving: E minor, faster, at 35000 Hz
 #include <cstring>
 
@@ -20,93 +21,122 @@ namespace {
 const std::vector<int> MAJOR = {0, 2, 4, 5, 7, 9, 11};
 const std::vector<int> MINOR = {0, 2, 3, 5, 7, 8, 10};
 const std::vector<int> DORIAN = {0, 2, 3, 5, 7, 9, 10};
-const std::vector<int> PHRYGIAN = {0, 1, 3, 5, 7, 8, 10};
 
-std::vector<Track> tracks() {
+std::vector<Track> calm_tracks() {
     return {
-        {"menu", MUSIC_RATE, 70.0, 12, 48,
-         {{0, 4, 7, 11}, {-3, 4, 7, 12}, {-7, 0, 4, 9}, {-5, 2, 7, 11}}, MAJOR,
-         {Inst::PadSoft, "x---------------", 0.22, 0},
-         {Inst::BassSine, "1-------2-------", 0.45, -1},
-         {Inst::Bell, "0...2...3...2...", 0.10, 1},
-         {Inst::LeadSine, "x-------x---x---", 0.16, 1},
+        {"menu", MUSIC_RATE, 72.0, 60, MAJOR,
+         {{"Cmaj7 Am7 Fmaj7 Gsus4 Cmaj7 Em7 Fmaj7 G", "pba"},
+          {"Am7 Em7 Bbmaj7 Fmaj7/A", "pbal"},
+          {"Dm7 Fm6 Cmaj7/G G7", "pal"}},
+         {Inst::PadSoft, "x---------------", 0.20, 0},
+         {Inst::BassSine, "1-------2-------", 0.16, 0},
+         {Inst::Bell, "0...2...3...2...", 0.16, 1},
+         {Inst::LeadSine, "x-------x---x---", 0.2, 1},
          {},
          0.35},
-        {"s2", MUSIC_RATE, 90.0, 12, 50,
-         {{0, 3, 7, 10}, {2, 5, 9, 12}, {3, 7, 10, 14}, {5, 9, 12, 17}}, DORIAN,
-         {Inst::PadWarm, "x---------------", 0.16, 0},
-         {Inst::BassSine, "1-----1-----3---", 0.45, -1},
-         {Inst::Pluck, "0.1.2.1.0.1.2.3.", 0.12, 1},
-         {},
-         {{Drum::Kick, "x.......x.......", 0.35}, {Drum::Shaker, "..o...o...o...o.", 0.12}},
-         0.25},
-        {"s1", MUSIC_RATE, 80.0, 12, 45,
-         {{0, 3, 7}, {-4, 0, 3}, {3, 7, 10}, {-2, 2, 5}}, MINOR,
-         {Inst::Strings, "x---------------", 0.14, 0},
-         {Inst::BassSine, "1-------1---3---", 0.45, -1},
-         {Inst::Bell, "0...2...1...3...", 0.09, 1},
-         {},
-         {},
-         0.3},
-        {"s5", MUSIC_RATE, 100.0, 16, 40,
-         {{0, 7, 12, 15}, {1, 5, 8, 13}, {0, 7, 12, 15}, {0, 2, 6, 9}}, MINOR,
-         {Inst::Strings, "x---------------", 0.12, 1},
-         {Inst::BassSaw, "1.11.11.1.11.11.", 0.35, 0},
-         {Inst::Pluck, "2.2.3.3.2.2.1.1.", 0.09, 2},
-         {Inst::Strings, "x-------x-------", 0.10, 2},
-         {{Drum::Tom, "x.......x.......", 0.6}, {Drum::HatClosed, "....o.......o...", 0.15}},
-         0.3},
-        {"s6", MUSIC_RATE, 112.0, 16, 48,
-         {{0, 3, 7}, {-4, 0, 3}, {1, 5, 8}, {-5, -1, 2}}, MINOR,
+        {"s2", MUSIC_RATE, 90.0, 50, DORIAN,
+         {{"Dm7 Em7 Fmaj7 G Dm7/C Em7 F6 Am7", "pba01"},
+          {"Gm7 C7 Fmaj7 Bb", "pa1"},
+          {"Gm7/F Am7 Bbmaj7 Csus4", "pba01"}},
          {Inst::PadWarm, "x---------------", 0.14, 0},
-         {Inst::BassSaw, "1.1.1.1.1.1.1.o.", 0.35, -1},
-         {Inst::Pluck, "0120012001200120", 0.08, 1},
-         {Inst::LeadSquare, "x---x---x-------", 0.10, 1},
-         {{Drum::Kick, "x.....x...x.....", 0.6}, {Drum::Snare, "....x.......x...", 0.35},
-          {Drum::HatClosed, "x.x.x.x.x.x.x.x.", 0.12}},
-         0.2},
-        {"s3", MUSIC_RATE, 128.0, 20, 53,
-         {{0, 4, 7}, {5, 9, 12}, {7, 11, 14}, {0, 4, 7}}, MAJOR,
+         {Inst::BassSine, "1-----1-----3---", 0.17, 0},
+         {Inst::Pluck, "0.1.2.1.0.1.2.3.", 0.16, 1},
          {},
-         {Inst::BassSine, "1...3...1...3...", 0.5, -1},
-         {Inst::Pluck, "..0...1...2...1.", 0.14, 1},
-         {Inst::LeadSquare, "x.x.x-..x.x.x-..", 0.12, 1},
-         {{Drum::Kick, "x.......x.......", 0.5}, {Drum::Clap, "....x.......x...", 0.3},
-          {Drum::HatClosed, "x.o.x.o.x.o.x.o.", 0.12}},
-         0.15},
-        {"s4", MUSIC_RATE, 60.0, 8, 34,
-         {{0, 3, 7, 12}, {1, 5, 8, 13}, {0, 3, 7, 12}, {-4, 0, 3, 8}}, PHRYGIAN,
-         {Inst::PadWarm, "x---------------", 0.2, 1},
-         {Inst::BassSaw, "1---------------", 0.3, 0},
-         {Inst::Bell, "0...............", 0.14, 1},
-         {},
-         {{Drum::Kick, "x..o............", 0.6}},
-         0.45},
-        {"gameover", MUSIC_RATE, 66.0, 12, 50,
-         {{0, 3, 7}, {-4, 0, 3}, {5, 8, 12}, {7, 11, 14}}, MINOR,
+         {{Drum::Kick, "x.......x.......", 0.24}, {Drum::Shaker, "..o...o...o...o.", 0.2}},
+         0.25},
+        {"s1", MUSIC_RATE, 80.0, 57, MINOR,
+         {{"Am Fmaj7 C G Am Fmaj7 Dm7 E7", "pba"},
+          {"F G Em7 Am7", "pa"},
+          {"Dm7 G7 Cmaj7 Esus4", "pbal"}},
          {Inst::Strings, "x---------------", 0.13, 0},
-         {Inst::BassSine, "1-------2-------", 0.45, -1},
+         {Inst::BassSine, "1-------1---3---", 0.21, 0},
+         {Inst::Bell, "0...2...1...3...", 0.10, 1},
+         {Inst::LeadSine, "x-------x-------", 0.12, 1},
          {},
+         0.3},
+        {"gameover", MUSIC_RATE, 66.0, 50, MINOR,
+         {{"Dm Bbmaj7 Gm7 A7", "pbl"},
+          {"F C/E Dm/C G/B", "pbal"},
+          {"Gm Bb/F Asus4 A", "pal"}},
+         {Inst::Strings, "x---------------", 0.13, 0},
+         {Inst::BassSine, "1-------2-------", 0.17, 0},
+         {Inst::Bell, "0.......2.......", 0.12, 1},
          {Inst::LeadSine, "x-----x-x-------", 0.2, 1},
          {},
          0.4},
-        {"game1", MUSIC_RATE, 132.0, 24, 45,
-         {{0, 3, 7}, {-4, 0, 3}, {3, 7, 10}, {-2, 2, 5}}, MINOR,
-         {Inst::PadWarm, "x---------------", 0.08, 0},
-         {Inst::BassSaw, "1.o.1.o.1.o.1.o.", 0.35, -1},
-         {Inst::Pluck, "0121012101210121", 0.06, 1},
+    };
+}
+
+std::vector<Track> story_tracks() {
+    return {
+        {"s5", MUSIC_RATE, 100.0, 52, MINOR,
+         {{"Em F/E Em C/E Em F/E Am/E B7", "pba01"},
+          {"C D Bm Em/G", "pbal0"},
+          {"Am7 F#m7b5 Bsus4 B7", "pbal01"}},
+         {Inst::Strings, "x---------------", 0.12, 0},
+         {Inst::BassSaw, "1.11.11.1.11.11.", 0.20, 0},
+         {Inst::Pluck, "2.2.3.3.2.2.1.1.", 0.10, 1},
+         {Inst::Strings, "x-------x-------", 0.10, 1},
+         {{Drum::Tom, "x.......x.......", 0.5}, {Drum::HatClosed, "....o.......o...", 0.18}},
+         0.3},
+        {"s6", MUSIC_RATE, 112.0, 60, MINOR,
+         {{"Cm Ab Db G Cm Ab Fm G7", "pbal012"},
+          {"Eb Bb/D Cm Abmaj7", "pba2"},
+          {"Fm7 Db Ddim Gsus4", "pbal012"}},
+         {Inst::PadWarm, "x---------------", 0.13, 0},
+         {Inst::BassSaw, "1.1.1.1.1.1.1.o.", 0.20, 0},
+         {Inst::Pluck, "0120012001200120", 0.09, 1},
+         {Inst::LeadSquare, "x---x---x-------", 0.11, 1},
+         {{Drum::Kick, "x.....x...x.....", 0.40}, {Drum::Snare, "....x.......x...", 0.35},
+          {Drum::HatClosed, "x.x.x.x.x.x.x.x.", 0.14}},
+         0.2},
+        {"s3", MUSIC_RATE, 128.0, 65, MAJOR,
+         {{"F Bb C F F Dm Gm7 C7", "bal012"},
+          {"Bb C Am Dm Gm7 C7 Fmaj7 D7", "bal12"},
+          {"Gm Bbm6 F/C C7", "ba012"}},
          {},
-         {{Drum::Kick, "x...x...x...x...", 0.7}, {Drum::Snare, "....x.......x...", 0.35},
-          {Drum::HatClosed, "x.x.x.x.x.x.x.x.", 0.1}, {Drum::HatOpen, "..o...o...o...o.", 0.08}},
+         {Inst::BassSine, "1...3...1...3...", 0.2, 0},
+         {Inst::Pluck, "..0...1...2...1.", 0.15, 1},
+         {Inst::LeadSquare, "x.x.x-..x.x.x-..", 0.12, 1},
+         {{Drum::Kick, "x.......x.......", 0.28}, {Drum::Clap, "....x.......x...", 0.3},
+          {Drum::HatClosed, "x.o.x.o.x.o.x.o.", 0.14}},
          0.15},
-        {"game", 35000, 140.0, 24, 40,
-         {{0, 3, 7}, {-4, 0, 3}, {-2, 2, 5}, {-5, -1, 2}}, MINOR,
-         {Inst::PadWarm, "x-------x-------", 0.07, 1},
-         {Inst::BassSaw, "1.11o.1.1.11o.1.", 0.35, -1},
-         {Inst::Pluck, "0.1.2.1.0.1.2.3.", 0.06, 1},
+        {"s4", MUSIC_RATE, 60.0, 58, MINOR,
+         {{"Bbm B/Bb Bbm7 Gbmaj7", "pba0"},
+          {"Ebm Ebm/Db Cbmaj7 Fsus4", "pba"},
+          {"Gb Db/F Ebm7 F7", "pab0"}},
+         {Inst::PadWarm, "x---------------", 0.2, 0},
+         {Inst::BassSaw, "1---------------", 0.17, 0},
+         {Inst::Bell, "0.......2.......", 0.14, 1},
          {},
-         {{Drum::Kick, "x...x...x...x...", 0.7}, {Drum::Snare, "....x.......x..o", 0.35},
-          {Drum::HatClosed, "xxxxxxxxxxxxxxxx", 0.07}},
+         {{Drum::Kick, "x..o............", 0.40}},
+         0.45},
+    };
+}
+
+std::vector<Track> game_tracks() {
+    return {
+        {"game1", MUSIC_RATE, 132.0, 57, MINOR,
+         {{"Am F C G Am F Dm E", "pbal0123"},
+          {"F G Em Am Dm G C E7", "pba012"},
+          {"Am7 Dm7 G7 Cmaj7 Fmaj7 Bm7b5 Esus4 E", "pbal0123"}},
+         {Inst::PadWarm, "x---------------", 0.08, 0},
+         {Inst::BassSaw, "1.o.1.o.1.o.1.o.", 0.16, 0},
+         {Inst::Pluck, "0121012101210121", 0.10, 1},
+         {Inst::LeadSquare, "x..x..x.x-..x.x.", 0.11, 1},
+         {{Drum::Kick, "x...x...x...x...", 0.36}, {Drum::Snare, "....x.......x...", 0.35},
+          {Drum::HatClosed, "x.x.x.x.x.x.x.x.", 0.12}, {Drum::HatOpen, "..o...o...o...o.", 0.10}},
+         0.15},
+        {"game", 35000, 140.0, 64, MINOR,
+         {{"Em C G D Em C Am B", "pbal012"},
+          {"C D Bm Em Am D G B7", "pba012"},
+          {"Em7 Am7 D7 Gmaj7 Cmaj7 F#m7b5 Bsus4 B", "pbal012"}},
+         {Inst::PadWarm, "x-------x-------", 0.07, 1},
+         {Inst::BassSaw, "1.11o.1.1.11o.1.", 0.16, 0},
+         {Inst::Pluck, "0.1.2.1.0.1.2.3.", 0.10, 1},
+         {Inst::LeadSquare, "x.x.x...x.x.x-..", 0.11, 1},
+         {{Drum::Kick, "x...x...x...x...", 0.36}, {Drum::Snare, "....x.......x..o", 0.35},
+          {Drum::HatClosed, "xxxxxxxxxxxxxxxx", 0.09}},
          0.15},
     };
 }
@@ -114,12 +144,14 @@ std::vector<Track> tracks() {
 }  // namespace
 
 Sound make_music(const char* name) {
-    for (const Track& t : tracks()) {
-        if (std::strcmp(t.name, name) != 0) continue;
-        Sound s;
-        s.rate = t.rate;
-        s.data = render_track(t);
-        return s;
-    }
+    for (auto list : {calm_tracks, story_tracks, game_tracks})
+        for (const Track& t : list()) {
+            if (std::strcmp(t.name, name) != 0) continue;
+            Sound s;
+            s.rate = t.rate;
+            s.channels = 2;
+            s.data = render_track(t);
+            return s;
+        }
     return {};
 }

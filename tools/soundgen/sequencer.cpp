@@ -1,11 +1,21 @@
 // The step sequencer. Patterns hold 16 steps per bar:
 //   pad   'x' the bar's chord starts, '-' holds, '.' rests
-//   bass  '1'..'4' the chord's n-th tone, 'o' its first tone an octave up
+//   bass  '1' the chord's bass note, '2'..'4' its third, fifth, seventh,
+//         'o' the bass note an octave up
 //   arp   '0'..'7' the chord's tones counted upwards through the octaves
 //   lead  'x' a melody note starts (its pitch is composed below)
 // and in every one '-' holds the note before it and '.' is a rest.
+//
+// The loop is stereo: the pad's tones and the arpeggio's notes alternate
+// sides, the lead answers itself with an echo on the other side, the hats
+// and shakers stand apart from the kick and the bass in the middle, and the
+// two sides ring in rooms of slightly different sizes.
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <tuple>
 
+#include "chords.h"
 #include "music.h"
 #include "synth.h"
 
@@ -29,18 +39,25 @@ std::vector<Event> events(const char* steps) {
     return out;
 }
 
-int chord_tone(const std::vector<int>& chord, int k) {
-    const int n = static_cast<int>(chord.size());
-    return chord[static_cast<size_t>(k % n)] + 12 * (k / n);
+// A pitch class placed at or above `low`, within the octave.
+int place(int pc, int low) { return low + ((pc - low) % 12 + 12) % 12; }
+
+// The chord's tones voiced upwards from `low`; the k-th counts on through the octaves.
+int chord_tone(const Chord& c, int low, int k) {
+    std::vector<int> v;
+    for (int pc : c.tones) v.push_back(place(pc, low));
+    std::sort(v.begin(), v.end());
+    const int n = static_cast<int>(v.size());
+    return v[static_cast<size_t>(k % n)] + 12 * (k / n);
 }
 
 struct MelodyNote {
     int bar, step, len, midi;
 };
 
-bool in_chord(const std::vector<int>& chord, int semis) {
-    for (int c : chord)
-        if (((c - semis) % 12 + 12) % 12 == 0) return true;
+bool in_chord(const Chord& c, int midi) {
+    for (int pc : c.tones)
+        if (((midi - pc) % 12 + 12) % 12 == 0) return true;
     return false;
 }
 
@@ -50,20 +67,19 @@ int degree_midi(const Track& t, int deg) {
     return t.root + 12 * t.lead.octave + t.scale[static_cast<size_t>(deg - oct * n)] + 12 * oct;
 }
 
-// A four-bar phrase: chord tones on the strong steps, mostly stepwise motion
-// between them; `cadence` ends it on the key's root.
-std::vector<MelodyNote> compose_phrase(const Track& t, uint64_t seed, bool cadence) {
+// A four-bar phrase over `chords`: chord tones on the strong steps, mostly
+// stepwise motion between them; `cadence` ends it on the key's root.
+std::vector<MelodyNote> compose_phrase(const Track& t, const Chord* chords, uint64_t seed, bool cadence) {
     Rng rng(seed);
     std::vector<MelodyNote> out;
     int deg = 4;
     const std::vector<Event> rhythm = events(t.lead.steps);
     for (int bar = 0; bar < 4; ++bar) {
-        const std::vector<int>& chord = t.chords[static_cast<size_t>(bar) % t.chords.size()];
         for (const Event& e : rhythm) {
             if (e.step % 8 == 0) {
                 int best = deg, tries = 0;
                 for (int d = deg - 3; d <= deg + 3; ++d)
-                    if (in_chord(chord, degree_midi(t, d) - t.root) && rng.below(++tries) == 0) best = d;
+                    if (in_chord(chords[bar], degree_midi(t, d)) && rng.below(++tries) == 0) best = d;
                 deg = best;
             } else {
                 static const int moves[6] = {-2, -1, -1, 1, 1, 2};
@@ -81,61 +97,178 @@ std::vector<MelodyNote> compose_phrase(const Track& t, uint64_t seed, bool caden
     return out;
 }
 
-// Mixes the notes of one bar into the loop; `at` is the bar's first step.
+// Usual registers: the bass from E2, the chords from middle C.
+constexpr int BASS_LOW = 40, CHORD_LOW = 60;
+
+double drum_pan(Drum d) {
+    switch (d) {
+        case Drum::HatClosed: return 0.7;
+        case Drum::HatOpen: return -0.7;
+        case Drum::Shaker: return 0.8;
+        case Drum::Tom: return -0.3;
+        case Drum::Clap: return -0.5;
+        case Drum::Snare: return 0.1;
+        case Drum::Kick: break;
+    }
+    return 0.0;
+}
+
+// Notes and drum hits recur all through a track: each is made once. Its
+// seed comes from what it is, not from where it falls, so a repeat is the
+// same sound and the cache changes no sample.
+class NoteCache {
+public:
+    NoteCache(const Track& t, uint64_t seed) : t_(t), seed_(seed) {}
+    const Buf& note(Inst inst, int midi, long samples, uint64_t salt) {
+        const Key k{static_cast<int>(inst), midi, samples, salt};
+        auto it = made_.find(k);
+        if (it != made_.end()) return it->second;
+        const uint64_t seed = seed_ + 7919u * static_cast<uint64_t>(midi) + salt;
+        return made_[k] = play_note(inst, midi, double(samples) / t_.rate, t_.rate, seed);
+    }
+    const Buf& drum(Drum d, int step) {
+        const Key k{-1 - static_cast<int>(d), step, 0, 0};
+        auto it = made_.find(k);
+        if (it != made_.end()) return it->second;
+        return made_[k] = play_drum(d, t_.rate, seed_ + static_cast<uint64_t>(step) * 31 + static_cast<uint64_t>(d));
+    }
+
+private:
+    using Key = std::tuple<int, int, long, uint64_t>;
+    const Track& t_;
+    uint64_t seed_;
+    std::map<Key, Buf> made_;
+};
+
+// Mixes the notes of one bar into the stereo loop.
 struct BarWriter {
     const Track& t;
-    Buf& loop;
+    NoteCache& cache;
+    Buf& left;
+    Buf& right;
     long stepSamples;
-    double stepSec;
     int bar;
-    uint64_t seed;
 
-    void put(const Buf& b, int step, double gain) {
-        mix_into(loop, b, (static_cast<long>(bar) * 16 + step) * stepSamples, gain, true);
+    // Equal-power pan: -1 left .. 1 right.
+    void put(const Buf& b, long step, double gain, double pan) {
+        const long at = (static_cast<long>(bar) * 16 + step) * stepSamples;
+        const double a = (pan + 1.0) * 0.125;   // quarter cycle across
+        mix_into(left, b, at, gain * dm::cos_cycles(a), true);
+        mix_into(right, b, at, gain * dm::sin_cycles(a), true);
     }
-    void note(const Part& p, double midi, int step, double lenSteps, uint64_t salt) {
-        put(play_note(p.inst, midi, lenSteps * stepSec, t.rate, seed + salt), step, p.level);
+    void note(const Part& p, int midi, int step, double lenSteps, uint64_t salt, double pan) {
+        put(cache.note(p.inst, midi, static_cast<long>(lenSteps * stepSamples), salt), step, p.level, pan);
     }
-    void chords(const std::vector<int>& chord) {
+    void pad(const Chord& c) {
+        const int low = CHORD_LOW + 12 * t.pad.octave;
         for (const Event& e : events(t.pad.steps))
-            for (size_t k = 0; k < chord.size(); ++k) note(t.pad, t.root + 12 * t.pad.octave + chord[k], e.step, e.len, k);
+            for (size_t k = 0; k < c.tones.size(); ++k)
+                note(t.pad, chord_tone(c, low, static_cast<int>(k)), e.step, e.len, k, k % 2 ? 0.85 : -0.85);
+    }
+    void bass(const Chord& c) {
+        const int low = BASS_LOW + 12 * t.bass.octave;
         for (const Event& e : events(t.bass.steps)) {
-            const int tone = e.what == 'o' ? chord[0] + 12 : chord[static_cast<size_t>(e.what - '1') % chord.size()];
-            note(t.bass, t.root + 12 * t.bass.octave + tone, e.step, e.len * 0.9, 0);
+            int midi = place(c.bass, low);
+            if (e.what == 'o') midi += 12;
+            else if (e.what > '1') midi = place(c.tones[static_cast<size_t>(e.what - '1') % c.tones.size()], low);
+            note(t.bass, midi, e.step, e.len * 0.9, 0, 0.0);
         }
+    }
+    void arp(const Chord& c) {
+        const int low = CHORD_LOW + 12 * t.arp.octave;
+        int k = 0;
         for (const Event& e : events(t.arp.steps))
-            note(t.arp, t.root + 12 * t.arp.octave + chord_tone(chord, e.what - '0'), e.step, e.len * 0.8, 0);
+            note(t.arp, chord_tone(c, low, e.what - '0'), e.step, e.len * 0.8, 0, ++k % 2 ? 0.85 : -0.85);
     }
-    void melody(const std::vector<MelodyNote>& phrase) {
-        for (const MelodyNote& m : phrase)
-            if (m.bar == bar % 4) note(t.lead, m.midi, m.step, m.len * 0.95, 0);
+    void melody(const std::vector<MelodyNote>& phrase, int barInPhrase) {
+        const long echo = 3;   // steps
+        for (const MelodyNote& m : phrase) {
+            if (m.bar != barInPhrase) continue;
+            const Buf& b = cache.note(t.lead.inst, m.midi, static_cast<long>(m.len * 0.95 * stepSamples), 0);
+            put(b, m.step, t.lead.level, 0.35);
+            put(b, m.step + echo, t.lead.level * 0.5, -0.9);
+        }
     }
-    void drums() {
-        for (const DrumPart& d : t.drums)
+    void drums(const char* parts) {
+        for (size_t k = 0; k < t.drums.size(); ++k) {
+            if (!std::strchr(parts, static_cast<char>('0' + k))) continue;
+            const DrumPart& d = t.drums[k];
             for (const Event& e : events(d.steps))
-                put(play_drum(d.drum, t.rate, seed + e.step * 31 + static_cast<uint64_t>(d.drum)), e.step,
-                    d.level * (e.what == 'o' ? 0.5 : 1.0));
+                put(cache.drum(d.drum, e.step), e.step, d.level * (e.what == 'o' ? 0.5 : 1.0), drum_pan(d.drum));
+        }
     }
 };
 
+bool plays(const Section& s, char who) { return std::strchr(s.parts, who) != nullptr; }
+
+long step_samples(const Track& t) { return static_cast<long>(t.rate * 60.0 / t.bpm / 4.0 + 0.5); }
+
+void render_section(const Track& t, NoteCache& cache, const Section& sec, int index, int firstBar, Buf& left,
+                    Buf& right) {
+    const std::vector<Chord> chords = parse_bars(sec.chords);
+    const uint64_t seed = name_seed(t.name);
+    std::vector<MelodyNote> phrase;
+    for (size_t b = 0; b < chords.size(); ++b) {
+        BarWriter w{t, cache, left, right, step_samples(t), firstBar + static_cast<int>(b)};
+        const Chord& c = chords[b];
+        if (plays(sec, 'p')) w.pad(c);
+        if (plays(sec, 'b')) w.bass(c);
+        if (plays(sec, 'a')) w.arp(c);
+        if (plays(sec, 'l') && t.lead.inst != Inst::None) {
+            // A phrase every four bars (two that alternate, the section's last
+            // one coming home); a section's bars beyond its last four-bar
+            // group have no melody.
+            if (b % 4 == 0) {
+                const bool last = b + 8 > chords.size();
+                const uint64_t which = last ? 2 : (b / 4) % 2;
+                phrase.clear();
+                if (b + 4 <= chords.size())
+                    phrase = compose_phrase(t, &chords[b], seed + 101u * static_cast<uint64_t>(index) + which, last);
+            }
+            w.melody(phrase, static_cast<int>(b % 4));
+        }
+        w.drums(sec.parts);
+    }
+}
+
+int count_bars(const Track& t) {
+    int bars = 0;
+    for (const Section& s : t.sections) bars += static_cast<int>(parse_bars(s.chords).size());
+    return bars;
+}
+
+// The master's tone: nothing under 110 Hz (small speakers only buzz with
+// it), and the presence above 2 kHz lifted. Run over the loop twice, like
+// the reverb, so the filters start the kept pass as a repeat would.
+void brighten(Buf& b, int rate) {
+    Biquad low = highpass(110.0, 0.7, rate), presence = highpass(2000.0, 0.7, rate);
+    Buf out(b.size());
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < b.size(); ++i) {
+            const double x = low.run(b[i]);
+            out[i] = static_cast<float>(x + 1.2 * presence.run(x));
+        }
+    b.swap(out);
+}
+
 }  // namespace
 
-// Phrases run A A B A over each sixteen bars; the B phrase ends on the root.
 Buf render_track(const Track& t) {
-    const long stepSamples = static_cast<long>(t.rate * 60.0 / t.bpm / 4.0 + 0.5);
-    Buf loop(static_cast<size_t>(t.bars) * 16 * stepSamples, 0.0f);
-    const uint64_t seed = name_seed(t.name);
-    std::vector<MelodyNote> phraseA, phraseB;
-    if (t.lead.inst != Inst::None) {
-        phraseA = compose_phrase(t, seed + 1, false);
-        phraseB = compose_phrase(t, seed + 2, true);
+    const size_t frames = static_cast<size_t>(count_bars(t)) * 16 * static_cast<size_t>(step_samples(t));
+    Buf left(frames, 0.0f), right(frames, 0.0f);
+    NoteCache cache(t, name_seed(t.name));
+    int bar = 0;
+    for (size_t i = 0; i < t.sections.size(); ++i) {
+        render_section(t, cache, t.sections[i], static_cast<int>(i), bar, left, right);
+        bar += static_cast<int>(parse_bars(t.sections[i].chords).size());
     }
-    for (int bar = 0; bar < t.bars; ++bar) {
-        BarWriter w{t, loop, stepSamples, double(stepSamples) / t.rate, bar, seed + 7919u * static_cast<uint64_t>(bar)};
-        w.chords(t.chords[static_cast<size_t>(bar) % t.chords.size()]);
-        w.melody((bar / 4) % 4 == 2 ? phraseB : phraseA);
-        w.drums();
+    if (t.reverbMix > 0.0) {
+        reverb(left, t.rate, t.reverbMix, 1.0, true);
+        reverb(right, t.rate, t.reverbMix, 1.11, true);
     }
-    if (t.reverbMix > 0.0) reverb(loop, t.rate, t.reverbMix, 1.0, true);
-    return loop;
+    brighten(left, t.rate);
+    brighten(right, t.rate);
+    Buf out(2 * frames);
+    for (size_t i = 0; i < frames; ++i) out[2 * i] = left[i], out[2 * i + 1] = right[i];
+    return out;
 }

@@ -1,8 +1,21 @@
 // The ships. Each engine loop is 2 s long and every component completes whole
 // cycles in it (frequencies and modulation rates are multiples of 0.5 Hz;
-// noise repeats with the loop), so the loop has no seam. Energy stays below
-// about 5 kHz, so the 75000 Hz playback of the pitch table (1.7 times up)
-// stays under the 22 kHz edge.
+// noise repeats with the loop), so the loop has no seam.
+//
+// The five engines are told apart by ear on three axes, every pair differing
+// in at least two of them:
+//   type  family  rhythm            register
+//   1     tonal   flutter 24.5 Hz   high
+//   2     noisy   chug 3.5 Hz       low
+//   3     tonal   siren 0.5 Hz      low
+//   4     noisy   swell 0.5 Hz      high
+//   5     pulsed  growl 24.5 Hz     low
+// The pitch table plays a loop at 22050 to 75000 Hz, which scales every rate
+// by up to 3.4; the rhythms are 7 times apart, so two of them stay at least
+// 2 times apart whatever pitches two ships draw. "Low" keeps its energy above
+// 300 Hz, so even at the lowest pitch it sits above 150 Hz where small
+// speakers still play; "high" sits about six times higher. Nothing goes
+// above about 9 kHz, so the 75000 Hz pitch stays under the ear's edge.
 #include <cmath>
 
 #include "sounds.h"
@@ -19,70 +32,82 @@ double vibrato_phase(double hz, double depth, double rate, double t) {
     return hz * t + depth * (1.0 - dm::cos_cycles(rate * t)) / (2.0 * dm::PI * rate);
 }
 
-// Type 1, slow and light: a high soft hum breathing once a second, a breath of air.
-Buf loop1(size_t n, const Buf& noise) {
-    Biquad air = bandpass(1800.0, 2.0, FX_RATE);
+// 0..1, lowest at the loop's start: the shape of a swell or a flutter.
+double rise(double rate, double t) { return 0.5 - 0.5 * dm::cos_cycles(rate * t); }
+
+// A low engine's band: two high-passes keep it above 300 Hz, two low-passes
+// keep its weight well under the high engines'.
+struct LowBand {
+    Biquad a = highpass(300.0, 0.7, FX_RATE), b = highpass(300.0, 0.7, FX_RATE);
+    Biquad c = lowpass(1000.0, 0.7, FX_RATE), d = lowpass(1000.0, 0.7, FX_RATE);
+    double run(double x) { return d.run(c.run(b.run(a.run(x)))); }
+};
+
+// Type 1, light: a high whistling pair of tones fluttering fast, like wings.
+Buf loop1(size_t n, const Buf&) {
     return render_loop(n, [&](size_t i) {
         const double t = t_of(i);
-        const double hum = dm::sin_cycles(330.0 * t) + 0.3 * dm::sin_cycles(660.0 * t) + 0.1 * dm::sin_cycles(990.0 * t);
-        const double breath = 0.65 + 0.35 * dm::sin_cycles(1.0 * t);
-        return (hum + 0.5 * air.run(noise[i])) * breath;
+        const double a = vibrato_phase(2640.0, 12.0, 3.5, t);
+        const double tone = dm::sin_cycles(a) + 0.45 * dm::sin_cycles(1.5 * a) + 0.15 * dm::sin_cycles(2.0 * a);
+        const double f = rise(24.5, t);
+        return tone * (0.25 + 0.75 * f * f);
     });
 }
 
-// Type 2, heavy: two beating low saws over a sub-octave, low rumble, a slow chug.
+// Type 2, heavy: a low roar of noise, chugging three and a half times a
+// second like an old truck's engine, each chug struck hard and dying away.
 Buf loop2(size_t n, const Buf& noise) {
-    Biquad lp = lowpass(700.0, 0.9, FX_RATE), rumble = lowpass(180.0, 0.7, FX_RATE);
+    Biquad body = bandpass(480.0, 1.2, FX_RATE), grit = bandpass(900.0, 2.0, FX_RATE);
+    Biquad top = lowpass(1400.0, 0.7, FX_RATE);
+    LowBand cut;
     return render_loop(n, [&](size_t i) {
         const double t = t_of(i);
-        double v = saw_blep(55.0 * t, 55.0 / FX_RATE) + saw_blep(55.5 * t, 55.5 / FX_RATE);
-        v = lp.run(v) + 0.8 * dm::sin_cycles(27.5 * t);
-        const double chug = 0.7 + 0.3 * dm::sin_cycles(6.0 * t);
-        return v * chug + 2.5 * rumble.run(noise[i]);
+        const double x = noise[i];
+        const double roar = top.run(body.run(x) + 0.5 * grit.run(x));
+        const double ph = frac(3.5 * t);
+        const double chug = 0.2 + 0.8 * dm::exp(-ph * 6.0) * (ph < 0.02 ? ph / 0.02 : 1.0);
+        return cut.run(roar * chug);
     });
 }
 
-// Type 3, warbling: two voices with deep, different vibratos, like a siren that drifts.
-Buf loop3(size_t n, const Buf& noise) {
-    Biquad air = bandpass(900.0, 1.0, FX_RATE);
+// Type 3, drifting: a low siren, rising and falling once every two seconds,
+// louder as it rises.
+Buf loop3(size_t n, const Buf&) {
+    LowBand cut;
     return render_loop(n, [&](size_t i) {
         const double t = t_of(i);
-        const double a = vibrato_phase(440.0, 40.0, 6.0, t);
-        const double b = vibrato_phase(660.0, 25.0, 4.5, t);
-        double v = 0.6 * tri(a) + 0.4 * dm::sin_cycles(a) + 0.45 * dm::sin_cycles(b);
-        return v + 0.2 * air.run(noise[i]);
+        const double a = vibrato_phase(400.0, 70.0, 0.5, t);
+        const double v = 0.7 * tri(a) + 0.5 * dm::sin_cycles(a) + 0.12 * dm::sin_cycles(2.0 * a);
+        return cut.run(v * (0.3 + 0.7 * rise(0.5, t)));
     });
 }
 
-// Type 4, shimmering: beating pairs of high partials, each flickering at its
-// own rate, over a glittering band of noise.
+// Type 4, shimmering: noise ringing in narrow bands high up, like a bell that
+// never stops, swelling and fading every two seconds.
 Buf loop4(size_t n, const Buf& noise) {
-    Biquad glitter = bandpass(3500.0, 3.0, FX_RATE);
-    static const double pairs[3][4] = {  // hz, hz of its twin, flicker rate, weight
-        {880.0, 881.5, 8.0, 1.0}, {1320.0, 1322.0, 11.0, 0.7}, {1760.0, 1763.5, 13.5, 0.5}};
+    static const double bands[4][3] = {{2400.0, 14.0, 1.0}, {3300.0, 16.0, 0.8}, {4550.0, 18.0, 0.6}, {6100.0, 20.0, 0.4}};
+    Biquad f[4];
+    for (int k = 0; k < 4; ++k) f[k] = bandpass(bands[k][0], bands[k][1], FX_RATE);
     return render_loop(n, [&](size_t i) {
         const double t = t_of(i);
         double v = 0.0;
-        for (const auto& p : pairs) {
-            const double flicker = 0.75 + 0.25 * dm::sin_cycles(p[2] * t);
-            v += p[3] * flicker * (dm::sin_cycles(p[0] * t) + dm::sin_cycles(p[1] * t));
-        }
-        const double sparkle = 0.5 + 0.5 * dm::sin_cycles(16.0 * t);
-        return v * 0.5 + 0.8 * sparkle * glitter.run(noise[i]);
+        for (int k = 0; k < 4; ++k) v += bands[k][2] * f[k].run(noise[i]);
+        return v * (0.2 + 0.8 * rise(0.5, t));
     });
 }
 
-// Type 5, menacing: a low tritone growl through a slowly opening resonant
-// filter, throbbing twice a second.
+// Type 5, the one that shoots: a growl of hard pulses, 24.5 a second, each a
+// rasping burst through two throat-like resonances a tritone apart.
 Buf loop5(size_t n, const Buf& noise) {
-    Biquad lp = lowpass(400.0, 4.0, FX_RATE), growl = lowpass(120.0, 0.7, FX_RATE);
+    Biquad low = bandpass(460.0, 5.0, FX_RATE), high = bandpass(650.0, 5.0, FX_RATE);
+    Biquad rasp = bandpass(1300.0, 2.0, FX_RATE);
+    LowBand cut;
+    const size_t period = static_cast<size_t>(FX_RATE / 24.5);   // 1800 samples
     return render_loop(n, [&](size_t i) {
-        const double t = t_of(i);
-        if (i % 16 == 0) retune_lowpass(lp, 250.0 + 450.0 * (0.5 + 0.5 * dm::sin_cycles(0.5 * t)), 4.0, FX_RATE);
-        double v = saw_blep(46.0 * t, 46.0 / FX_RATE) + saw_blep(65.0 * t, 65.0 / FX_RATE);
-        v += 0.3 * square_blep(92.0 * t, 92.0 / FX_RATE);
-        const double th = 0.5 + 0.5 * dm::sin_cycles(2.0 * t);
-        return lp.run(v) * (0.45 + 0.55 * th * th) + 2.0 * growl.run(noise[i]);
+        const double ph = double(i % period) / period;
+        const double burst = ph < 0.3 ? dm::sin_cycles(ph / 0.6) : 0.0;   // a half-sine 0.3 of a period long
+        const double x = burst * (noise[i] + 0.8 * (ph < 0.05 ? 1.0 : 0.0));
+        return cut.run(low.run(x) + 0.8 * high.run(x) + 0.35 * rasp.run(x));
     });
 }
 
@@ -163,20 +188,41 @@ Sound make_ship_destroy(int type) {
         cry[i] = static_cast<float>(tri(p.step(hz, FX_RATE)) * perc(t, 0.01, 0.2));
     }
     mix_into(s.data, cry, static_cast<long>(secs(0.03)), 0.25, false);
-    fade_edges(s.data, 0, secs(0.1));
+    // A 25 ms swell rather than a hard edge: the shot that caused it owns the
+    // first instant, and two ships blown up by one shot do not add up to a click.
+    fade_edges(s.data, secs(0.025), secs(0.1));
     tame(s.data);
     return s;
 }
 
-// Hit but not down: a bright clang of its hull with a sharp tick.
+// A small bright bell of armour plate: three inharmonic partials, the
+// upper ones dying faster.
+Buf ping(double hz, double len, double decay) {
+    static const double ratio[3] = {1.0, 1.41, 1.76};
+    static const double amp[3] = {1.0, 0.55, 0.35};
+    Buf b(secs(len));
+    for (size_t i = 0; i < b.size(); ++i) {
+        const double t = t_of(i);
+        double v = 0.0;
+        for (int k = 0; k < 3; ++k) v += amp[k] * dm::sin_cycles(hz * ratio[k] * t) * dm::exp(-t * (k + 1) / decay);
+        b[i] = static_cast<float>(v * perc(t, 0.001, 10.0));
+    }
+    return b;
+}
+
+// Hit but not down: a ricochet, two pings of its armour. The hit is heard
+// at the ship's own volume under the player's full-volume shot, so it keeps
+// out of the shot's way: it sits above 2.5 kHz, where the shots have little,
+// and its louder second ping comes 90 ms later, as the shot's burst dies.
 Sound make_ship_hit(int type) {
     const Hull& h = HULLS[type];
+    const double hz = 3000.0 + 0.8 * h.ringHz;
     Sound s;
-    s.data = clang(h.ringHz, 0.45, 0.3);
-    Rng rng(name_seed("hit") + type);
-    Biquad bp = bandpass(3000.0, 1.0, FX_RATE);
-    const size_t tick = secs(0.008);
-    for (size_t i = 0; i < tick; ++i) s.data[i] += static_cast<float>(1.5 * bp.run(rng.bi()) * (1.0 - double(i) / tick));
+    s.data.assign(secs(0.5), 0.0f);
+    mix_into(s.data, ping(hz, 0.4, 0.06), 0, 0.45, false);
+    mix_into(s.data, ping(hz * 1.06, 0.4, 0.09), static_cast<long>(secs(0.09)), 1.0, false);
+    Biquad a = highpass(2400.0, 0.7, FX_RATE), b = highpass(2400.0, 0.7, FX_RATE);
+    for (float& v : s.data) v = static_cast<float>(b.run(a.run(v)));
     tame(s.data);
     return s;
 }

@@ -5,7 +5,7 @@
 #include "dsp.h"
 
 constexpr int FX_RATE = 44100;     // effects and ship sounds
-constexpr int MUSIC_RATE = 32000;  // music loops (mono keeps the tree small)
+constexpr int MUSIC_RATE = 32000;  // music loops, stereo
 
 struct Sound {
     int rate = FX_RATE;

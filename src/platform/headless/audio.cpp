@@ -21,6 +21,8 @@ constexpr uint32_t HEADER_REFRESH_FRAMES = headless::AUDIO_RATE;
 plat::AudioCallback callback = nullptr;
 void* callbackUser = nullptr;
 int bufferFrames = 0;
+bool devicePresent = true;  // false: audio_open finds no device, time passes unheard
+bool deviceOpen = false;
 
 bool toMemory = false;
 std::vector<float> memory;
@@ -96,13 +98,22 @@ void finish_wav() {
 
 bool wav_requested() { return wav != nullptr; }
 
+void set_audio_device(bool present) {
+    devicePresent = present;
+    if (!present) deviceOpen = false;
+}
+
 namespace detail {
 
 // Silence when no device is open, so the capture stays in step with the clock.
 // The callback never gets more frames than the buffer it asked for.
 void pull_audio_ms() {
     float out[FRAMES_PER_MS * CHANNELS] = {};
-    for (int done = 0; callback && done < FRAMES_PER_MS;) {
+    // As on the desktop: the device, once there, is taken; while there is
+    // none the callback only hears that time passed.
+    if (callback && !deviceOpen) deviceOpen = devicePresent;
+    if (callback && !deviceOpen) callback(callbackUser, nullptr, FRAMES_PER_MS);
+    for (int done = 0; callback && deviceOpen && done < FRAMES_PER_MS;) {
         int n = std::min(bufferFrames, FRAMES_PER_MS - done);
         callback(callbackUser, out + done * CHANNELS, n);
         done += n;
@@ -112,6 +123,7 @@ void pull_audio_ms() {
 }
 
 void reset_audio_capture() {
+    devicePresent = true;
     toMemory = false;
     memory.clear();
 }
@@ -128,15 +140,17 @@ int audio_open(int rate, int frames, AudioCallback cb, void* user) {
     callback = cb;
     callbackUser = user;
     bufferFrames = frames;
-    return 1;
+    deviceOpen = devicePresent;
+    return deviceOpen ? 1 : 0;
 }
 
-int audio_buffer_frames() { return callback ? bufferFrames : 0; }
+int audio_buffer_frames() { return deviceOpen ? bufferFrames : 0; }
 
 void audio_close() {
     callback = nullptr;
     callbackUser = nullptr;
     bufferFrames = 0;
+    deviceOpen = false;
 }
 
 }  // namespace plat

@@ -53,6 +53,11 @@ const std::vector<std::string>& traced();      // lines kept in memory, "T event
 void clear_traced();
 void trace_flush();
 
+// ---- audio device ----
+// Without a device audio_open fails and the platform keeps trying: the
+// device is taken at the next millisecond it is present again.
+void set_audio_device(bool present);
+
 // ---- audio capture ----
 void capture_to_memory(bool on);               // keep the mixed output for tests
 const std::vector<float>& captured();          // interleaved stereo at AUDIO_RATE

@@ -1,6 +1,7 @@
 // The desktop's engine choice: the user's own speech-dispatcher voice when its
-// daemon runs, else espeak-ng inside the game, else none; or the one engine
-// the player asked for.
+// daemon runs and answers (the built-in voice meanwhile and after: see
+// platform/speech/desktop_engine.cpp), else espeak-ng inside the game, else
+// none; or the one engine the player asked for.
 #include "platform/platform.h"
 #include "platform/speech/speech_engines.h"
 
@@ -19,7 +20,8 @@ std::unique_ptr<SpeechEngine> speech_engine_open(PcmSink& sink) {
         failure = "speech is turned off (speech = none in the settings, or --speech=none)";
         return nullptr;
     }
-    if (preferred != "built-in")
+    if (preferred == "auto") return speech::make_desktop_engine(sink, &failure);
+    if (preferred == "speech-dispatcher")
         if (auto engine = speech::make_speechd_engine(sink, &speechd)) return engine;
     if (preferred != "speech-dispatcher")
         if (auto engine = speech::make_espeak_engine(sink, &espeak)) return engine;

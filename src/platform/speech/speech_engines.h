@@ -3,6 +3,8 @@
 // its library (each keeps every library call on a worker thread of its own).
 #pragma once
 
+#include <chrono>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,11 +30,39 @@ std::unique_ptr<plat::SpeechEngine> make_espeak_engine(plat::PcmSink& sink, std:
 // start or an engine holds the library.
 std::vector<std::string> espeak_voices();
 
-// The desktop's speech-dispatcher, only when its daemon already runs (it is
-// never spawned) and offers at least one voice. Returns nullptr and sets
-// `why` otherwise.
-// Its speech is played by the daemon; it reports to `sink` only when speech
-// begins and ends.
-std::unique_ptr<plat::SpeechEngine> make_speechd_engine(plat::PcmSink& sink, std::string* why = nullptr);
+// What a daemon engine knows of its daemon.
+enum class DaemonState {
+    Connecting,  // asked, no answer yet
+    Ready,       // it answered and has a real voice
+    Failed       // none, a useless one, or it went away (see `why`)
+};
+
+// The desktop's speech-dispatcher, whose daemon plays the speech itself and
+// tells `sink` when speech begins and ends. A daemon is never spawned.
+class DaemonEngine : public plat::SpeechEngine {
+public:
+    virtual DaemonState state(std::string* why = nullptr) = 0;
+    // Waits at most `limit` for the connection to be decided.
+    virtual DaemonState wait(std::chrono::milliseconds limit, std::string* why = nullptr) = 0;
+    // Texts handed over but never said because the daemon went away, oldest
+    // first; a stop drops them.
+    virtual std::deque<std::string> take_unsaid() = 0;
+};
+
+// Starts connecting on the engine's worker and returns at once.
+std::unique_ptr<DaemonEngine> open_speechd_engine(plat::PcmSink& sink);
+// Connects, waiting at most `limit`: nullptr (and `why`) unless the daemon
+// answered in time with a real voice.
+std::unique_ptr<plat::SpeechEngine> make_speechd_engine(
+    plat::PcmSink& sink, std::string* why = nullptr,
+    std::chrono::milliseconds limit = std::chrono::milliseconds(1500));
+
+// The desktop's choice: the daemon when it answers within `decide`, else the
+// built-in voice at once, handing over to the daemon when it answers later
+// and back to the built-in voice when the daemon goes away. Either part may
+// be missing; nullptr (and `why`) when neither can speak.
+std::unique_ptr<plat::SpeechEngine> make_desktop_engine(
+    plat::PcmSink& sink, std::string* why = nullptr,
+    std::chrono::milliseconds decide = std::chrono::milliseconds(200));
 
 }  // namespace speech

@@ -3,9 +3,16 @@
 // hang its client, so every libspeechd call runs on a worker thread and the
 // game thread only hands over texts and stops. The worker's state is shared,
 // so a worker stuck in the library can be left behind without harm.
+//
+// A daemon that goes away (killed, restarted) closes our socket: the next
+// write would raise SIGPIPE and end the game, so broken pipes are ignored
+// and a failed say marks the engine failed, keeping the texts it did not say
+// for the built-in voice.
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -17,7 +24,6 @@
 
 namespace {
 
-constexpr auto CONNECT_WAIT = std::chrono::milliseconds(1500);
 constexpr auto EXIT_WAIT = std::chrono::milliseconds(1000);
 
 // The player's choices for the daemon; what is not set stays the user's own
@@ -34,12 +40,13 @@ struct Shared {
     std::condition_variable wake;     // the worker: a text, a stop, the end
     std::condition_variable changed;  // the opener and the closer
     std::deque<std::string> queue;
+    std::deque<std::string> unsaid;   // handed over, never said: the daemon went away
     bool cancel = false;  // a stop not yet passed to the daemon
     bool quit = false;
-    bool connected = false;
-    bool failed = false;
     bool exited = false;
+    speech::DaemonState state = speech::DaemonState::Connecting;
     std::string why;
+    plat::PcmSink* sink = nullptr;
     // The player's choices, passed to the daemon before the next text.
     bool voiceChanged = false;
     VoiceWish wish;
@@ -59,25 +66,57 @@ void pass_voice(SPDConnection* c, const VoiceWish& wanted) {
     if (!wanted.voice.empty()) spd_set_synthesis_voice(c, wanted.voice.c_str());
 }
 
-// Connects without spawning a daemon and insists on at least one voice.
+// libspeechd's notification callbacks carry no user pointer; one daemon
+// engine is connected at a time, and the callbacks find its sink here.
+std::mutex notifyLock;
+plat::PcmSink* notifySink = nullptr;
+
+void on_notification(size_t, size_t, SPDNotificationType type) {
+    std::lock_guard<std::mutex> hold(notifyLock);
+    if (notifySink) notifySink->sounding(type == SPD_EVENT_BEGIN);
+}
+
+// What the daemon can speak with, without listing its voices (a daemon with
+// every espeak-ng language lists over ten thousand of them, in seconds): a
+// module other than the dummy one, which only plays an error recording.
+bool has_real_module(SPDConnection* c) {
+    char** modules = spd_list_modules(c);
+    bool real = false;
+    for (char** m = modules; m && *m; ++m)
+        if (std::strcmp(*m, "dummy") != 0) real = true;
+    if (modules) free_spd_modules(modules);
+    return real;
+}
+
+// Connects without spawning a daemon, then asks for begin and end notices so
+// the game can be ducked under the daemon's speech.
 SPDConnection* connect(std::string& why) {
     char* error = nullptr;
-    SPDConnection* c = spd_open2("skyrend", "main", nullptr, SPD_MODE_SINGLE, nullptr,
+    SPDConnection* c = spd_open2("skyrend", "main", nullptr, SPD_MODE_THREADED, nullptr,
                                  0 /* never spawn */, &error);
     if (!c) {
         why = "no speech-dispatcher daemon runs";
         std::free(error);
         return nullptr;
     }
-    SPDVoice** voices = spd_list_synthesis_voices(c);
-    bool any = voices && voices[0];
-    if (voices) free_spd_voices(voices);
-    if (!any || spd_set_data_mode(c, SPD_DATA_TEXT) != 0) {
-        why = "speech-dispatcher offers no voice";
+    if (!has_real_module(c) || spd_set_data_mode(c, SPD_DATA_TEXT) != 0) {
+        why = "speech-dispatcher offers no voice (only its dummy output)";
         spd_close(c);
         return nullptr;
     }
+    c->callback_begin = c->callback_end = c->callback_cancel = on_notification;
+    spd_set_notification_on(c, SPD_BEGIN);
+    spd_set_notification_on(c, SPD_END);
+    spd_set_notification_on(c, SPD_CANCEL);
     return c;
+}
+
+void fail(Shared& s, std::string text) {
+    s.state = speech::DaemonState::Failed;
+    s.why = "speech-dispatcher went away";
+    s.unsaid.push_back(std::move(text));
+    for (auto& t : s.queue) s.unsaid.push_back(std::move(t));
+    s.queue.clear();
 }
 
 // Message priority queues our texts behind each other (text priority would
@@ -101,23 +140,36 @@ void serve(Shared& s, SPDConnection* c) {
         VoiceWish wanted = s.wish;
         hold.unlock();
         if (changed) pass_voice(c, wanted);
-        spd_say(c, SPD_MESSAGE, text.c_str());
+        bool said = spd_say(c, SPD_MESSAGE, text.c_str()) >= 0;
         hold.lock();
+        if (!said) return fail(s, std::move(text));
     }
+}
+
+void set_state(Shared& s, SPDConnection* c, const std::string& why) {
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        s.state = c ? speech::DaemonState::Ready : speech::DaemonState::Failed;
+        s.why = why;
+    }
+    s.changed.notify_all();
 }
 
 void work(std::shared_ptr<Shared> s) {
     std::string why;
     SPDConnection* c = connect(why);
-    {
-        std::lock_guard<std::mutex> hold(s->lock);
-        s->connected = c != nullptr;
-        s->failed = c == nullptr;
-        s->why = why;
+    if (c) {
+        std::lock_guard<std::mutex> hold(notifyLock);
+        notifySink = s->sink;
     }
-    s->changed.notify_all();
+    set_state(*s, c, why);
     if (c) {
         serve(*s, c);
+        {
+            std::lock_guard<std::mutex> hold(notifyLock);
+            notifySink = nullptr;
+        }
+        s->sink->sounding(false);
         spd_cancel(c);
         spd_close(c);
     }
@@ -126,14 +178,19 @@ void work(std::shared_ptr<Shared> s) {
     s->changed.notify_all();
 }
 
-class SpeechdEngine final : public plat::SpeechEngine {
+class SpeechdEngine final : public speech::DaemonEngine {
 public:
-    SpeechdEngine() : shared_(std::make_shared<Shared>()) {}
+    explicit SpeechdEngine(plat::PcmSink& sink) : shared_(std::make_shared<Shared>()) {
+        shared_->sink = &sink;
+    }
     ~SpeechdEngine() override;
-    bool start(std::string& why);
+    void start() { worker_ = std::thread(work, shared_); }
     int speak(const std::string& utf8) override;
     int stop() override;
     const char* name() const override { return "speech-dispatcher"; }
+    speech::DaemonState state(std::string* why) override;
+    speech::DaemonState wait(std::chrono::milliseconds limit, std::string* why) override;
+    std::deque<std::string> take_unsaid() override;
     // The user's own rate and volume (set up for their screen reader) stay
     // until the player moves ours away from its default.
     int set_rate(int wordsPerMinute) override {
@@ -172,16 +229,23 @@ private:
     bool volumeMoved_ = false;  // ... and our volume
 };
 
-bool SpeechdEngine::start(std::string& why) {
-    worker_ = std::thread(work, shared_);
+speech::DaemonState SpeechdEngine::state(std::string* why) {
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    if (why) *why = shared_->why;
+    return shared_->state;
+}
+
+speech::DaemonState SpeechdEngine::wait(std::chrono::milliseconds limit, std::string* why) {
     std::unique_lock<std::mutex> hold(shared_->lock);
-    if (!shared_->changed.wait_for(hold, CONNECT_WAIT,
-                                   [&] { return shared_->connected || shared_->failed; })) {
-        why = "speech-dispatcher does not answer";
-        return false;
-    }
-    why = shared_->why;
-    return shared_->connected;
+    shared_->changed.wait_for(hold, limit, [&] { return shared_->state != speech::DaemonState::Connecting; });
+    if (why) *why = shared_->state == speech::DaemonState::Connecting ? "speech-dispatcher does not answer"
+                                                                       : shared_->why;
+    return shared_->state;
+}
+
+std::deque<std::string> SpeechdEngine::take_unsaid() {
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    return std::move(shared_->unsaid);
 }
 
 // Joined when the worker ends in time; a worker hung in the library is left
@@ -205,6 +269,7 @@ SpeechdEngine::~SpeechdEngine() {
 int SpeechdEngine::speak(const std::string& utf8) {
     if (utf8.empty()) return 1;
     std::lock_guard<std::mutex> hold(shared_->lock);
+    if (shared_->state == speech::DaemonState::Failed) return 0;
     shared_->queue.push_back(utf8);
     shared_->wake.notify_all();
     return 1;
@@ -213,6 +278,7 @@ int SpeechdEngine::speak(const std::string& utf8) {
 int SpeechdEngine::stop() {
     std::lock_guard<std::mutex> hold(shared_->lock);
     shared_->queue.clear();
+    shared_->unsaid.clear();
     shared_->cancel = true;
     shared_->wake.notify_all();
     return 1;
@@ -222,14 +288,20 @@ int SpeechdEngine::stop() {
 
 namespace speech {
 
-std::unique_ptr<plat::SpeechEngine> make_speechd_engine(plat::PcmSink&, std::string* why) {
-    std::string reason;
-    auto engine = std::make_unique<SpeechdEngine>();
-    if (!engine->start(reason)) {
-        if (why) *why = reason;
-        return nullptr;
-    }
+std::unique_ptr<DaemonEngine> open_speechd_engine(plat::PcmSink& sink) {
+    std::signal(SIGPIPE, SIG_IGN);  // a closed daemon socket fails a write; it must not end the game
+    auto engine = std::make_unique<SpeechdEngine>(sink);
+    engine->start();
     return engine;
+}
+
+std::unique_ptr<plat::SpeechEngine> make_speechd_engine(plat::PcmSink& sink, std::string* why,
+                                                        std::chrono::milliseconds limit) {
+    std::string reason;
+    auto engine = open_speechd_engine(sink);
+    if (engine->wait(limit, &reason) == DaemonState::Ready) return engine;
+    if (why) *why = reason;
+    return nullptr;
 }
 
 }  // namespace speech

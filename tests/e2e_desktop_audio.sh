@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The real desktop sound and speech stack: a private PulseAudio server with
+# two null sinks (the game's and the speech daemon's), a real
+# speech-dispatcher with its espeak-ng module on its own sink, and the real
+# skyrend under Xvfb. Each sink's monitor is recorded (tests/tools/monitor.py)
+# and checked for sound. Checks: a server started after the game is picked
+# up; sound arrives; the daemon's voice is the one used while it runs;
+# killing the daemon leaves the game running and speaking with its built-in
+# voice; killing and restarting the sound server brings the sound back within
+# about a second. Then the same under a PipeWire session (pipewire,
+# wireplumber, pipewire-pulse, on a private D-Bus) in its own runtime folder:
+# the game is heard, through PipeWire's own driver rather than its PulseAudio
+# layer. Everything started is stopped by its pid. About 30 s (60 s on a
+# heavily loaded machine).
+GAME=${SKYREND_BIN:?SKYREND_BIN is not set}
+HERE=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=support/e2e.sh
+source "$HERE/support/e2e.sh"
+pass() { echo "ok: $*"; }
+need_tools Xvfb openbox xdotool wmctrl python3 pulseaudio pactl parec pacat speech-dispatcher \
+    pipewire wireplumber pipewire-pulse pw-dump dbus-daemon
+[ -x /usr/lib/speech-dispatcher-modules/sd_espeak-ng ] || die "speech-dispatcher's espeak-ng module is not installed"
+[ -x "$GAME" ] || die "no skyrend at $GAME"
+
+# shellcheck source=desktop_stack.sh
+source "$HERE/desktop_stack.sh"
+setup_private_session
+
+start_x11_session
+
+# ---- A server started after the game is picked up ----------------------------
+start_game late
+sleep 0.5
+start_pulse
+if wait_for 3 grep -q "the sound output is there now" "$WORK/late.err"; then
+    pass "a sound server started after the game is picked up"
+else
+    fail "the game did not find the sound server started after it: $(head -c 500 "$WORK/late.err")"
+fi
+heard game 1 >/dev/null && pass "its sound arrives" || fail "no sound from the game on the server started after it"
+kill -TERM "$GAME_PID"
+wait "$GAME_PID" 2>/dev/null
+
+# ---- The daemon's voice, and the game without it -----------------------------
+start_speechd
+start_game main
+heard game 1 >/dev/null && pass "the logo is heard" || fail "no sound at start"
+tap space
+tap space
+# A slow first answer (a loaded machine) gets one more item spoken.
+if heard speech 4 >/dev/null || { tap Down && heard speech 4 >/dev/null; }; then
+    pass "the menu speaks through the speech-dispatcher daemon"
+else
+    fail "nothing on the daemon's sink: $(cat "$WORK/main.err"; grep -i "error\|warn" "$WORK"/speech-dispatcher.log | tail -5)"
+fi
+grep -q "built-in voice" "$WORK/main.err" && fail "the daemon was not used: $(cat "$WORK/main.err")"
+
+# Its module (a child of it) goes too.
+kill -KILL "$SPEECHD_PID" $(pgrep -P "$SPEECHD_PID") 2>/dev/null
+{ wait "$SPEECHD_PID"; } 2>/dev/null
+sleep 0.3
+tap Down
+sleep 0.3
+tap Down
+if wait_for 3 grep -q "speech-dispatcher went away; speaking with the built-in voice" "$WORK/main.err"; then
+    pass "the daemon's end is told on stderr"
+else
+    fail "no word of the daemon's end: $(cat "$WORK/main.err")"
+fi
+kill -0 "$GAME_PID" 2>/dev/null && pass "the game outlives the daemon" || fail "the game died with the daemon"
+tap Up
+heard game 1 >/dev/null && pass "the game goes on speaking and sounding" || fail "silence after the daemon's end"
+
+# ---- The sound server killed and restarted -----------------------------------
+kill -KILL "$PULSE_PID"
+wait_for 3 eval '! kill -0 "$PULSE_PID"' 
+sleep 0.5
+tap Down
+restart=$(date +%s.%N)
+start_pulse
+if wait_for 3 grep -q "the sound output is back" "$WORK/main.err"; then
+    took=$(echo "$(date +%s.%N) - $restart" | bc)
+    # One second between tries, plus the opening on a loaded machine.
+    if (( $(echo "$took < 2.0" | bc) )); then pass "the sound output is back ${took}s after the server"; else fail "the sound output came back only after ${took}s"; fi
+else
+    fail "the sound output did not come back: $(cat "$WORK/main.err")"
+fi
+tap Down
+heard game 1 >/dev/null && pass "sound after the server's restart" || fail "silence after the server's restart"
+kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended during the checks"
+kill -TERM "$GAME_PID" "$PULSE_PID"
+wait "$GAME_PID" 2>/dev/null
+
+# ---- PipeWire, through its own driver -----------------------------------------
+start_pipewire
+start_game pw
+heard game 1.5 >/dev/null && pass "the game is heard under PipeWire" || fail "no sound under PipeWire: $(cat "$WORK/pw.err")"
+api=$(pw-dump 2>/dev/null | python3 -c '
+import json, sys
+for o in json.load(sys.stdin):
+    p = (o.get("info") or {}).get("props") or {}
+    if o.get("type", "").endswith(":Client") and p.get("application.name") == "Skyrend":
+        print(p.get("client.api", "native"))')
+case "$api" in
+*native*) pass "the game uses PipeWire's own driver" ;;
+*) fail "the game reaches PipeWire through \"${api:-nothing}\", not its own driver" ;;
+esac
+
+finish "the desktop sound and speech stack: every check passed"
