@@ -2,12 +2,14 @@
 #   make play    installs what is missing, builds, and starts the game
 #   make check   installs what is missing, builds, and runs every test
 # Others: make sounds (writes every sound file), make bench, make listen (the
-# listening report: seeded renders measured), make install.
+# listening report: seeded renders measured), make install, make windows
+# (skyrend.exe, skyrend-sim.exe and build-win/skyrend-windows.zip).
 
 BUILD      ?= build
 TSAN_BUILD ?= build-tsan
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WIN_BUILD  ?= build-win
 COMMA := ,
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
@@ -15,7 +17,7 @@ FUZZ_SECONDS ?= 60
 # Ninja when present (checked when the rule runs, after the set-up installed it).
 CONFIGURE = cmake -S . -B $(1) $$(command -v ninja >/dev/null 2>&1 && echo -G Ninja) $(2)
 
-.PHONY: play check build deps-play deps-test sounds bench listen install tsan asan fuzz clean
+.PHONY: play check build deps-play deps-test sounds bench listen install tsan asan fuzz windows windows-check clean
 
 play: deps-play build
 	./$(BUILD)/skyrend
@@ -38,7 +40,7 @@ sounds: deps-play build
 
 # Every test: the unit and end-to-end tests, the ThreadSanitizer run and the
 # fuzzing run. The main test run comes last, so its summary closes the output.
-check: deps-test build tsan asan fuzz
+check: deps-test build tsan asan fuzz windows-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # ThreadSanitizer: the tests whose names end in _concurrency.
@@ -76,6 +78,18 @@ fuzz: deps-test
 	  done; \
 	fi
 
+# Windows, cross-built with mingw-w64; the sounds come from the Linux build.
+windows: deps-test build
+	@[ -f $(WIN_BUILD)/CMakeCache.txt ] || $(call CONFIGURE,$(WIN_BUILD),-DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DSKYREND_LINUX_BUILD=$(CURDIR)/$(BUILD) \
+	  -DSKYREND_HOST_DATA=$(CURDIR)/$(BUILD)/data)
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target skyrend skyrend-sim windows_zip
+
+# The Windows unit tests and programs under Wine, in a fresh Wine prefix.
+windows-check: windows
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+	cd $(WIN_BUILD) && ctest --output-on-failure
+
 bench: deps-test build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
@@ -87,4 +101,4 @@ install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)

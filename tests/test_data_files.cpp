@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <numbers>
 #include <complex>
 #include <cstdio>
 #include <filesystem>
@@ -235,7 +236,7 @@ double centroid_hz(const std::vector<double>& x, int rate) {
     double num = 0.0, den = 0.0;
     for (size_t at = 0; at + n <= x.size(); at += 8 * n) {
         std::vector<std::complex<double>> f(n);
-        for (size_t i = 0; i < n; ++i) f[i] = x[at + i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / n));
+        for (size_t i = 0; i < n; ++i) f[i] = x[at + i] * (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / n));
         for (size_t i = 1, j = 0; i < n; ++i) {   // radix-2 FFT, in place
             size_t bit = n >> 1;
             for (; j & bit; bit >>= 1) j ^= bit;
@@ -245,7 +246,7 @@ double centroid_hz(const std::vector<double>& x, int rate) {
         for (size_t len = 2; len <= n; len <<= 1)
             for (size_t i = 0; i < n; i += len)
                 for (size_t k = 0; k < len / 2; ++k) {
-                    const std::complex<double> w = std::polar(1.0, -2.0 * M_PI * double(k) / double(len));
+                    const std::complex<double> w = std::polar(1.0, -2.0 * std::numbers::pi * double(k) / double(len));
                     const std::complex<double> u = f[i + k], v = f[i + k + len / 2] * w;
                     f[i + k] = u + v;
                     f[i + k + len / 2] = u - v;
@@ -359,12 +360,12 @@ double k_loudness(const std::vector<double>& x, double rate) {
             return y;
         }
     };
-    double k = std::tan(M_PI * 1681.974450955533 / rate), q = 0.7071752369554196;
+    double k = std::tan(std::numbers::pi * 1681.974450955533 / rate), q = 0.7071752369554196;
     const double vh = std::pow(10.0, 3.999843853973347 / 20.0), vb = std::pow(vh, 0.4996667741545416);
     double a0 = 1.0 + k / q + k * k;
     Bq shelf{(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
              2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
-    k = std::tan(M_PI * 38.13547087602444 / rate), q = 0.5003270373238773, a0 = 1.0 + k / q + k * k;
+    k = std::tan(std::numbers::pi * 38.13547087602444 / rate), q = 0.5003270373238773, a0 = 1.0 + k / q + k * k;
     Bq hp{1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
     double sum = 0.0;
     for (int pass = 0; pass < 2; ++pass)   // the first pass settles the filters, as a loop that has been playing
@@ -383,7 +384,7 @@ double share_below(const std::vector<double>& x, double hz, int rate) {
     for (double v : x) total += v * v, mean += v;
     double low = mean * mean / n;
     for (int k = 1; k < hz * n / rate; ++k) {
-        const double c = 2.0 * std::cos(2.0 * M_PI * k / n);
+        const double c = 2.0 * std::cos(2.0 * std::numbers::pi * k / n);
         double s1 = 0.0, s2 = 0.0;
         for (double v : x) {
             const double s0 = v + c * s1 - s2;
@@ -397,7 +398,7 @@ double share_below(const std::vector<double>& x, double hz, int rate) {
 // The strongest rate (0.5 to 60 Hz) at which a loop's loudness rises and
 // falls: its envelope (|x| smoothed under 60 Hz) sampled at 441 Hz, then a DFT.
 double rhythm_hz(const std::vector<double>& x, int rate) {
-    const double a = std::exp(-2.0 * M_PI * 60.0 / rate);
+    const double a = std::exp(-2.0 * std::numbers::pi * 60.0 / rate);
     std::vector<double> env;
     double e1 = 0.0, e2 = 0.0;
     for (int pass = 0; pass < 2; ++pass)
@@ -410,7 +411,7 @@ double rhythm_hz(const std::vector<double>& x, int rate) {
     double best = 0.0, bestHz = 0.0;
     for (int k = 1; k / seconds <= 60.0; ++k) {
         std::complex<double> sum = 0.0;
-        for (size_t i = 0; i < env.size(); ++i) sum += env[i] * std::polar(1.0, -2.0 * M_PI * k * double(i) / env.size());
+        for (size_t i = 0; i < env.size(); ++i) sum += env[i] * std::polar(1.0, -2.0 * std::numbers::pi * k * double(i) / env.size());
         if (std::abs(sum) > best) best = std::abs(sum), bestHz = k / seconds;
     }
     return bestHz;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -40,8 +41,21 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
+// A death test's child names the same files as its parent: on Windows it is
+// a new process (no fork), so the first process's id is handed down in the
+// environment rather than read again.
+const std::string& run_tag() {
+    static const std::string tag = [] {
+        if (const char* inherited = std::getenv("SKYREND_TEST_RUN_TAG")) return std::string(inherited);
+        static std::string entry = "SKYREND_TEST_RUN_TAG=" + std::to_string(::getpid());
+        putenv(entry.data());
+        return std::to_string(::getpid());
+    }();
+    return tag;
+}
+
 std::string temp_path(const char* name) {
-    return ::testing::TempDir() + "/headless_" + std::to_string(::getpid()) + "_" + name;
+    return ::testing::TempDir() + "/headless_" + run_tag() + "_" + name;
 }
 
 // ---- key script parsing ----------------------------------------------------

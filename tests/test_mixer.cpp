@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -29,7 +30,7 @@ std::shared_ptr<const Samples> float_samples(int rate, int channels, std::vector
 
 std::shared_ptr<const Samples> sine(int rate, double hz, int frames, float amplitude = 1.0f) {
     std::vector<float> v(static_cast<size_t>(frames));
-    for (int k = 0; k < frames; ++k) v[static_cast<size_t>(k)] = amplitude * static_cast<float>(std::sin(2 * M_PI * hz * k / rate));
+    for (int k = 0; k < frames; ++k) v[static_cast<size_t>(k)] = amplitude * static_cast<float>(std::sin(2 * std::numbers::pi * hz * k / rate));
     return float_samples(rate, 1, std::move(v));
 }
 
@@ -181,7 +182,7 @@ TEST(MixerLimiter, NeverOverTheCeilingAndTransparentBelowIt) {
     for (const Row& r : rows) {
         std::vector<float> in(2 * 24000);
         for (size_t k = 0; k < in.size() / 2; ++k) {
-            double w = 2 * M_PI * r.hz * k / 48000.0 + M_PI / 4;  // at 12 kHz no sample is on a peak
+            double w = 2 * std::numbers::pi * r.hz * k / 48000.0 + std::numbers::pi / 4;  // at 12 kHz no sample is on a peak
             float x = r.hz > 0 ? r.amplitude * static_cast<float>(std::sin(w)) : (k / 100 % 2 ? r.amplitude : -r.amplitude);
             in[2 * k] = x;
             in[2 * k + 1] = -x;
@@ -299,14 +300,14 @@ TEST(MixerStereo, EachSourceChannelGoesToItsSide) {
 double residual_db(const std::vector<float>& x, size_t from, size_t n, double hz, double rate) {
     double ss = 0, sc = 0, cc = 0, xs = 0, xc = 0;
     for (size_t i = from; i < from + n; ++i) {
-        double w = 2 * M_PI * hz * static_cast<double>(i) / rate, s = std::sin(w), c = std::cos(w);
+        double w = 2 * std::numbers::pi * hz * static_cast<double>(i) / rate, s = std::sin(w), c = std::cos(w);
         ss += s * s, sc += s * c, cc += c * c, xs += x[i] * s, xc += x[i] * c;
     }
     double det = ss * cc - sc * sc;
     double a = (xs * cc - xc * sc) / det, b = (xc * ss - xs * sc) / det;
     double tone = 0, rest = 0;
     for (size_t i = from; i < from + n; ++i) {
-        double w = 2 * M_PI * hz * static_cast<double>(i) / rate;
+        double w = 2 * std::numbers::pi * hz * static_cast<double>(i) / rate;
         double fit = a * std::sin(w) + b * std::cos(w);
         tone += fit * fit;
         double r = x[i] - fit;

@@ -4,6 +4,8 @@
 // that exists, without regard to case.
 #include "runtime/paths.h"
 
+#include "platform/platform.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -115,9 +117,12 @@ bool walk(Walk& w, const std::string& dir, size_t i, std::string& real) {
 }
 
 std::string resolveUncached(const std::string& gamePath, const std::string& base) {
-    std::vector<std::string> parts = splitGamePath(gamePath);
+    // An absolute path starts at its own root: "/" here, a drive on Windows.
+    const fs::path asPath(gamePath);
+    const bool drive = asPath.is_absolute() && asPath.has_root_name();
+    std::vector<std::string> parts = splitGamePath(drive ? asPath.relative_path().string() : gamePath);
     Walk w{parts, {}};
-    std::string start = gamePath[0] == '/' ? std::string("/") : base;
+    std::string start = drive ? asPath.root_path().string() : gamePath[0] == '/' ? std::string("/") : base;
     std::string real;
     if (walk(w, start, 0, real)) return real;
     // A cached listing may predate the entry we look for (a file may appear
@@ -170,6 +175,8 @@ std::vector<std::string> rootCandidates() {
     std::vector<std::string> places{workingDirectory()};
     std::string exeDir = plat::executable_dir();
     if (!exeDir.empty()) {
+        // An unpacked zip (Windows): the data in the program's own folder.
+        if (holdsGameData(exeDir)) return exeDir;
         fs::path exe(exeDir);
         places.push_back((exe / "data").string());
         // An installed tree moved as a whole (another prefix, DESTDIR).

@@ -20,6 +20,8 @@ Settings live;           // fromFile with this run's command line on top
 // Renames the bad file to `path`.bad, replacing an older bad file.
 void keepAside(const std::string& path) {
     std::error_code ec;
+    // Windows' rename never replaces: the older bad file goes first.
+    std::filesystem::remove(path + ".bad", ec);
     std::filesystem::rename(path, path + ".bad", ec);
     if (ec)
         std::fprintf(stderr, "skyrend: could not move %s aside: %s\n", path.c_str(),
@@ -53,6 +55,7 @@ Settings settings_read(const std::string& path) {
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         readable = !in.bad();
     }
+    in.close();  // Windows cannot move a file aside while it is open
     if (!readable) {
         std::fprintf(stderr, "skyrend: cannot read %s; using the default settings (the file is kept as %s.bad)\n",
                      path.c_str(), path.c_str());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -66,7 +67,7 @@ inline std::vector<int16_t> saw(int frames) {
 
 inline std::vector<int16_t> sine(int frames, double hz, int rate, double amplitude = 30000) {
     std::vector<int16_t> v(frames);
-    for (int k = 0; k < frames; ++k) v[k] = static_cast<int16_t>(amplitude * std::sin(2 * M_PI * hz * k / rate));
+    for (int k = 0; k < frames; ++k) v[k] = static_cast<int16_t>(amplitude * std::sin(2 * std::numbers::pi * hz * k / rate));
     return v;
 }
 

@@ -1,11 +1,10 @@
 // skyrend-sim: the whole program, start-up to quit, on the headless platform:
 // the same game and services on a virtual clock, keys from a script or the
 // built-in player, the trace and the mixed output written to files.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -108,8 +107,8 @@ std::string load_keys(const std::string& path) {
 
 // Puts the platform in the shape the options ask for; returns the fault.
 std::string prepare(const Options& o) {
-    struct stat st {};
-    if (!o.data.empty() && (stat(o.data.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+    std::error_code ec;
+    if (!o.data.empty() && !std::filesystem::is_directory(o.data, ec))
         return "no data folder \"" + o.data + "\"";
     if (!o.keys.empty()) {
         std::string fault = load_keys(o.keys);

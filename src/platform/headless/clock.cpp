@@ -4,8 +4,8 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "platform/headless/headless.h"
 #include "platform/headless/internal.h"
@@ -20,7 +20,7 @@ bool online = true;
 volatile std::sig_atomic_t endCode = 0;
 
 // The run is over: leave at once with `code`, keeping the trace and the WAV
-// whole. _exit skips static destructors, which could wait on threads still
+// whole. _Exit skips static destructors, which could wait on threads still
 // speaking.
 [[noreturn]] void end_run(int code = 3) {
     plat::trace("exit " + std::to_string(code));
@@ -29,7 +29,7 @@ volatile std::sig_atomic_t endCode = 0;
     headless::finish_wav();
     std::fflush(stdout);
     std::fflush(stderr);
-    _exit(code);
+    std::_Exit(code);
 }
 }  // namespace
 

@@ -19,7 +19,7 @@ namespace headless {
 void trace_to_file(const std::string& path) {
     std::lock_guard<std::mutex> guard(lock);
     if (file) std::fclose(file);
-    file = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
+    file = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");  // "\n" ends a line on every system
 }
 
 void trace_to_memory(bool on) {

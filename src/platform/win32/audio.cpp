@@ -1,0 +1,116 @@
+// The audio output on Windows: WASAPI in shared mode, event-driven, 48 kHz
+// stereo float, with the smallest buffer the device gives. Our own thread
+// waits for the device's event and hands the mixer pieces no larger than the
+// buffer it asked for. A device that goes away is looked for again every
+// second on the same thread; the game never waits for any of it.
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+#include "platform/platform.h"
+#include "platform/win32/wasapi.h"
+
+namespace {
+
+constexpr DWORD RETRY_MS = 1000;
+constexpr DWORD EVENT_PATIENCE_MS = 2000;  // no event for this long: the device is stuck
+
+plat::AudioCallback callback = nullptr;
+void* callbackUser = nullptr;
+int askedRate = 0;
+int askedFrames = 0;
+std::thread worker;
+HANDLE quitEvent = nullptr;  // set by audio_close: the worker ends at once
+std::atomic<int> bufferFrames{0};
+
+bool quitting() { return WaitForSingleObject(quitEvent, 0) == WAIT_OBJECT_0; }
+
+// Fills what the device has room for; false when the device is gone.
+bool feed(win32::Output& out) {
+    UINT32 room = 0;
+    float* data = nullptr;
+    if (!out.room(room, data)) return false;
+    for (UINT32 done = 0; done < room;) {
+        int n = static_cast<int>(std::min<UINT32>(room - done, static_cast<UINT32>(askedFrames)));
+        callback(callbackUser, data + done * 2, n);
+        done += static_cast<UINT32>(n);
+    }
+    return out.release(room);
+}
+
+// Plays until told to quit (false) or until the device goes (true).
+bool play(win32::Output& out) {
+    HANDLE events[] = {quitEvent, out.event()};
+    for (;;) {
+        DWORD r = WaitForMultipleObjects(2, events, FALSE, EVENT_PATIENCE_MS);
+        if (r == WAIT_OBJECT_0) return false;
+        if (r != WAIT_OBJECT_0 + 1 || !feed(out)) return true;
+    }
+}
+
+// Once a second until the device is back or the output is closed.
+void wait_for_device(win32::Output& out) {
+    std::fprintf(stderr, "skyrend: the sound output went away; trying again every second\n");
+    while (WaitForSingleObject(quitEvent, RETRY_MS) == WAIT_TIMEOUT)
+        if (out.open(askedRate)) {
+            bufferFrames = static_cast<int>(out.buffer_frames());
+            std::fprintf(stderr, "skyrend: the sound output is back\n");
+            return;
+        }
+}
+
+void run(std::promise<bool> opened) {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    {
+        win32::Output out;
+        bool ok = out.open(askedRate);
+        if (ok) bufferFrames = static_cast<int>(out.buffer_frames());
+        if (ok && std::getenv("SKYREND_AUDIO_REPORT")) out.report(stderr);
+        opened.set_value(ok);
+        while (ok && play(out) && !quitting()) {
+            out.close();
+            wait_for_device(out);
+        }
+    }
+    CoUninitialize();
+}
+
+}  // namespace
+
+namespace plat {
+
+int audio_open(int rate, int frames, AudioCallback cb, void* user) {
+    if (callback || !cb || rate <= 0 || frames < 1) return 0;
+    callback = cb;
+    callbackUser = user;
+    askedRate = rate;
+    askedFrames = frames;
+    quitEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!quitEvent) return 0;
+    std::promise<bool> opened;
+    std::future<bool> result = opened.get_future();
+    worker = std::thread(run, std::move(opened));
+    if (result.get()) return 1;
+    worker.join();
+    CloseHandle(quitEvent);
+    quitEvent = nullptr;
+    callback = nullptr;
+    return 0;
+}
+
+int audio_buffer_frames() { return callback ? bufferFrames.load() : 0; }
+
+void audio_close() {
+    if (!callback) return;
+    SetEvent(quitEvent);
+    if (worker.joinable()) worker.join();
+    CloseHandle(quitEvent);
+    quitEvent = nullptr;
+    callback = nullptr;
+    bufferFrames = 0;
+}
+
+}  // namespace plat

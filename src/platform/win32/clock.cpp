@@ -1,0 +1,97 @@
+// Clock, sleep, thread id and the network probe on Windows.
+#include <winsock2.h>
+#include <windows.h>
+#include <timeapi.h>
+
+#include <string>
+
+#include "platform/platform.h"
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+namespace {
+
+// The last stretch of a sleep is waited out by yielding: a timer wakes its
+// sleeper up to a tick late. A high-resolution timer is late by microseconds;
+// the plain one (older Windows, Wine) by up to the 1 ms timer period.
+constexpr int64_t SPIN_US_PRECISE = 200;
+constexpr int64_t SPIN_US_COARSE = 1000;
+
+int64_t frequency() {
+    static const int64_t f = [] {
+        LARGE_INTEGER q;
+        QueryPerformanceFrequency(&q);
+        return q.QuadPart;
+    }();
+    return f;
+}
+
+int64_t now_us() {
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    return c.QuadPart / frequency() * 1000000 + c.QuadPart % frequency() * 1000000 / frequency();
+}
+
+// One timer per thread; the system's timer period is brought to 1 ms once,
+// for the whole process, the first time anything sleeps.
+struct Sleeper {
+    HANDLE timer = nullptr;
+    bool precise = false;
+    Sleeper() {
+        static const bool period = timeBeginPeriod(1) == TIMERR_NOERROR;
+        (void)period;
+        timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                       TIMER_ALL_ACCESS);
+        precise = timer != nullptr;
+        if (!timer) timer = CreateWaitableTimerW(nullptr, TRUE, nullptr);
+    }
+    ~Sleeper() {
+        if (timer) CloseHandle(timer);
+    }
+    void wait_us(int64_t us) {
+        LARGE_INTEGER due;
+        due.QuadPart = -us * 10;  // relative, in 100 ns units
+        if (timer && SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE))
+            WaitForSingleObject(timer, INFINITE);
+        else
+            Sleep(static_cast<DWORD>(us / 1000));
+    }
+};
+
+}  // namespace
+
+namespace plat {
+
+// Milliseconds of the performance counter (since the system started, so the
+// generator's automatic seed differs from run to run); wraps at 2^32.
+uint32_t ticks_ms() { return static_cast<uint32_t>(now_us() / 1000); }
+
+void sleep_ms(uint32_t ms) {
+    thread_local Sleeper sleeper;
+    const int64_t deadline = now_us() + static_cast<int64_t>(ms) * 1000;
+    const int64_t spin = sleeper.precise ? SPIN_US_PRECISE : SPIN_US_COARSE;
+    if (ms > 0 && deadline - now_us() > spin) sleeper.wait_us(deadline - now_us() - spin);
+    while (now_us() < deadline) SwitchToThread();
+}
+
+uint32_t thread_id() { return static_cast<uint32_t>(GetCurrentThreadId()); }
+
+// Winsock must start before a socket can be made; one that can be made
+// proves the socket layer is there.
+int network_available() {
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return 0;
+    SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    int ok = s != INVALID_SOCKET;
+    if (ok) closesocket(s);
+    WSACleanup();
+    return ok;
+}
+
+// The real program writes no trace.
+bool tracing() { return false; }
+void trace(const std::string&) {}
+
+}  // namespace plat

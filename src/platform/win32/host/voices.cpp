@@ -1,0 +1,9 @@
+// Windows builds have no built-in (espeak-ng) voice to list: SAPI speaks
+// with the voice chosen in the system's speech settings.
+#include "platform/platform.h"
+
+namespace plat {
+
+std::vector<std::string> speech_voices() { return {}; }
+
+}  // namespace plat

@@ -1,0 +1,62 @@
+// Keyboard snapshots on Windows: a table of held keys that the window
+// procedure moves on each key message, read after the game thread's messages
+// have been taken (the menu loops never call window_event).
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/win32/internal.h"
+
+namespace {
+
+constexpr DWORD FOCUS_PATIENCE_MS = 5000;
+constexpr LPARAM WAS_DOWN = 1 << 30;  // an auto-repeat: the key was already down
+
+uint8_t held[256];
+
+// A window that never gets the keyboard focus leaves the player hearing a
+// game that no key reaches: say so once, after a few seconds of waiting.
+void watch_focus(bool focused) {
+    static bool everFocused = false, told = false;
+    static DWORD waitingSince = 0;
+    if (focused) everFocused = true;
+    if (everFocused || told || !win32::window_is_open()) return;
+    DWORD now = GetTickCount();
+    if (waitingSince == 0) waitingSince = now ? now : 1;
+    if (now - waitingSince < FOCUS_PATIENCE_MS) return;
+    told = true;
+    std::fprintf(stderr, "skyrend: the game window has not had the keyboard focus for %u seconds: "
+                         "no keys reach the game until it has (click it or switch to it)\n",
+                 static_cast<unsigned>(FOCUS_PATIENCE_MS / 1000));
+}
+
+}  // namespace
+
+namespace win32 {
+
+void key_message(UINT msg, WPARAM wParam, LPARAM lParam) {
+    bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
+    if (down && (lParam & WAS_DOWN)) return;
+    uint8_t code = scan_code(wParam, lParam);
+    if (code) held[code] = down ? 0x80 : 0;
+}
+
+void keys_lost() { std::memset(held, 0, sizeof held); }
+
+}  // namespace win32
+
+namespace plat {
+
+int keyboard_open() { return 1; }
+void keyboard_close() {}
+
+int keyboard_snapshot(uint8_t keys[256]) {
+    win32::drain_messages();
+    bool focused = win32::window_has_focus();
+    watch_focus(focused);
+    if (!focused) return 0;
+    std::memcpy(keys, held, 256);
+    return 1;
+}
+
+}  // namespace plat

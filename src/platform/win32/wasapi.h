@@ -1,0 +1,39 @@
+// One WASAPI shared-mode output stream, event-driven, stereo float: the COM
+// objects and the calls on them, kept apart from the thread that feeds it.
+// Used on one thread, which has entered the multithreaded COM apartment.
+#pragma once
+
+#include <windows.h>
+#include <audioclient.h>
+#include <mmdeviceapi.h>
+
+#include <cstdio>
+
+namespace win32 {
+
+class Output {
+public:
+    ~Output() { close(); }
+    bool open(int rate);        // the default output device at `rate` Hz
+    void close();
+    HANDLE event() const { return event_; }
+    UINT32 buffer_frames() const { return bufferFrames_; }
+    // The room the device has now and where to write it; false: device gone.
+    bool room(UINT32& frames, float*& data);
+    bool release(UINT32 frames);
+    void report(FILE* to) const;  // the figures the device gave, one line
+
+private:
+    bool initialise(int rate);
+    IMMDevice* device_ = nullptr;
+    IAudioClient* client_ = nullptr;
+    IAudioRenderClient* render_ = nullptr;
+    HANDLE event_ = nullptr;
+    UINT32 bufferFrames_ = 0;
+    REFERENCE_TIME period_ = 0;      // the period asked for, 100 ns units
+    REFERENCE_TIME latency_ = 0;     // the stream latency the device reports
+    bool converted_ = false;         // the device's mix format differs: Windows converts
+    int rate_ = 0;
+};
+
+}  // namespace win32

@@ -1,0 +1,113 @@
+// The Win32 platform's own parts, run under Wine (and on Windows): the key
+// numbering from key messages, the executable's path, the socket probe, the
+// clock's sleep, and SAPI either speaking into the sink or failing plainly.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/platform.h"
+#include "platform/win32/internal.h"
+
+namespace {
+
+// lParam of a key message: the scan code in bits 16-23, bit 24 for E0.
+LPARAM key_lparam(int scan, bool extended) {
+    return static_cast<LPARAM>((scan & 0xFF) << 16) | (extended ? (1 << 24) : 0) | 1;
+}
+
+TEST(Win32Keys, ScanCodesKeepLookAlikeKeysApart) {
+    struct {
+        const char* key;
+        WPARAM vk;
+        int scan;
+        bool extended;
+        uint8_t code;
+    } cases[] = {
+        {"left Control", VK_CONTROL, 0x1D, false, 0x1D},
+        {"right Control", VK_CONTROL, 0x1D, true, 0x9D},
+        {"Return", VK_RETURN, 0x1C, false, 0x1C},
+        {"keypad Enter", VK_RETURN, 0x1C, true, 0x9C},
+        {"Up", VK_UP, 0x48, true, 0xC8},
+        {"keypad 8 (Up)", VK_NUMPAD8, 0x48, false, 0x48},
+        {"Left", VK_LEFT, 0x4B, true, 0xCB},
+        {"Page Up", VK_PRIOR, 0x49, true, 0xC9},
+        {"Escape", VK_ESCAPE, 0x01, false, 0x01},
+        {"F12", VK_F12, 0x58, false, 0x58},
+        {"right Shift", VK_SHIFT, 0x36, false, 0x36},
+        {"right Alt", VK_MENU, 0x38, true, 0xB8},
+        // Windows reports Num Lock extended and Pause not: the other way round.
+        {"Num Lock", VK_NUMLOCK, 0x45, true, 0x45},
+        {"Pause", VK_PAUSE, 0x45, false, 0xC5},
+        {"a key made up by software", 'A', 0x00, false, 0x00},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(win32::scan_code(c.vk, key_lparam(c.scan, c.extended)), c.code) << c.key;
+}
+
+TEST(Win32Host, ExecutableDirHoldsThisProgram) {
+    std::string dir = plat::executable_dir();
+    ASSERT_GT(dir.size(), 2u);
+    EXPECT_NE(dir.back(), '\\') << dir;
+    std::string exe = dir + "\\test_win32_platform.exe";
+    EXPECT_NE(GetFileAttributesA(exe.c_str()), INVALID_FILE_ATTRIBUTES) << exe;
+}
+
+TEST(Win32Host, TheSocketLayerIsThereAndProbedTwice) {
+    EXPECT_EQ(plat::network_available(), 1);
+    EXPECT_EQ(plat::network_available(), 1);  // the probe cleans up after itself
+}
+
+TEST(Win32Clock, SleepNeverEndsEarly) {
+    for (uint32_t ms : {1u, 5u, 16u}) {
+        auto start = std::chrono::steady_clock::now();
+        plat::sleep_ms(ms);
+        double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GE(took, ms - 0.05) << ms;
+    }
+    uint32_t a = plat::ticks_ms();
+    plat::sleep_ms(20);
+    EXPECT_GE(plat::ticks_ms() - a, 20u);
+}
+
+// A sink that keeps count of what the engine wrote.
+class CountingSink final : public plat::PcmSink {
+public:
+    bool open(int rate, int channels) override {
+        rate_ = rate;
+        return channels == 1;
+    }
+    int write(const int16_t*, int frames) override {
+        written += frames;
+        return frames;
+    }
+    int pending() override { return 0; }
+    void flush() override { ++flushes; }
+    void close() override {}
+    std::atomic<int> written{0}, flushes{0};
+    int rate_ = 0;
+};
+
+// Under Wine SAPI cannot render (its stream calls are not implemented): the
+// engine is refused with a reason naming SAPI. On Windows it speaks.
+TEST(Win32Speech, SapiSpeaksIntoTheSinkOrSaysWhyNot) {
+    CountingSink sink;
+    auto engine = plat::speech_engine_open(sink);
+    if (!engine) {
+        EXPECT_EQ(plat::speech_engine_failure().rfind("SAPI", 0), 0u) << plat::speech_engine_failure();
+        EXPECT_EQ(sink.written.load(), 0);
+        return;
+    }
+    EXPECT_EQ(engine->speak("Hello from the speech bus."), 1);
+    for (int i = 0; i < 500 && sink.written.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GT(sink.written.load(), 0);
+    EXPECT_GT(sink.rate_, 0);
+    EXPECT_EQ(engine->stop(), 1);
+    EXPECT_GE(sink.flushes.load(), 1);
+}
+
+}  // namespace
