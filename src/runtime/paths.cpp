@@ -176,7 +176,7 @@ std::vector<std::string> rootCandidates() {
     std::string exeDir = plat::executable_dir();
     if (!exeDir.empty()) {
         // An unpacked zip (Windows): the data in the program's own folder.
-        if (holdsGameData(exeDir)) return exeDir;
+        places.push_back(exeDir);
         fs::path exe(exeDir);
         places.push_back((exe / "data").string());
         // An installed tree moved as a whole (another prefix, DESTDIR).
