@@ -60,6 +60,11 @@ CONF
 # Starts recording monitor $1 into $WORK/$1.raw; its start time goes to
 # $WORK/$1.start. record_end stops it.
 record_start() {
+    # The previous recording's file would pass for this one's first bytes
+    # (parec's redirection truncates it only later, in the background job).
+    # A freshly started server's null sink renders its first two seconds in
+    # one block, so its monitor may send nothing for that long.
+    rm -f "$WORK/$1.raw"
     parec -d "$1.monitor" --raw --format=s16le --rate=48000 --channels=2 --latency-msec=10 \
         >"$WORK/$1.raw" 2>>"$WORK/rec.log" &
     RECORDER=$!
