@@ -14,7 +14,9 @@ file(GLOB HEADLESS_SRC CONFIGURE_DEPENDS src/platform/headless/*.cpp)
 file(GLOB WIN32_SRC CONFIGURE_DEPENDS src/platform/win32/*.cpp)
 # What both Windows platforms take from the host: the executable's folder.
 set(HOST_SRC src/platform/win32/host/host.cpp src/platform/win32/host/files.cpp src/platform/win32/host/voices.cpp)
-set(SPEECH_SRC src/platform/win32/host/espeak_absent.cpp)
+# Of the speech sources only the in-process voice's machinery, which SAPI
+# builds on: the others need espeak-ng or speech-dispatcher.
+set(SPEECH_SRC src/platform/speech/pcm_voice.cpp src/platform/win32/host/espeak_absent.cpp)
 
 add_library(skyrend_runtime OBJECT ${RUNTIME_SRC})
 target_include_directories(skyrend_runtime PUBLIC src)
