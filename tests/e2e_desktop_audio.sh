@@ -97,7 +97,16 @@ start_game pw
 heard game 1.5 >/dev/null && pass "the game is heard under PipeWire" || fail "no sound under PipeWire: $(cat "$WORK/pw.err")"
 api=$(pw-dump 2>/dev/null | python3 -c '
 import json, sys
-for o in json.load(sys.stdin):
+# pw-dump may print more than one JSON document (updates that came in while
+# it dumped): read them all.
+text, at, objects = sys.stdin.read(), 0, []
+decoder = json.JSONDecoder()
+while at < len(text):
+    while at < len(text) and text[at].isspace(): at += 1
+    if at == len(text): break
+    doc, at = decoder.raw_decode(text, at)
+    objects += doc if isinstance(doc, list) else [doc]
+for o in objects:
     p = (o.get("info") or {}).get("props") or {}
     if o.get("type", "").endswith(":Client") and p.get("application.name") == "Skyrend":
         print(p.get("client.api", "native"))')

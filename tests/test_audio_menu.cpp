@@ -2,14 +2,16 @@
 // moves (no wrapping), the order within a pass, the volume keys at their
 // limits, the opening and closing sequences, the built-in fallback and why it
 // is used, and UTF-8 menu files.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "game/audio_menu.h"
 #include "platform/headless/headless.h"
 #include "runtime/paths.h"
-#include "support/hub_test.h"
 #include "runtime/textfile.h"
+#include "support/hub_test.h"
+#include "support/special_files.h"
 
 using hub::DataTree;
 using hub::Event;
@@ -337,21 +339,21 @@ TEST_F(AudioMenu, AnUnusableFileGivesTheBuiltInMenuAndSaysWhy) {
     const std::string menu = data.path() + "/Menu/test.mnu";
     const struct {
         const char* name;
-        std::function<void()> make;
+        std::function<bool()> make;  // false: this system cannot make it
         const char* why;
     } cases[] = {
-        {"empty", [&] { data.write("Menu/test.mnu", ""); }, "is empty"},
-        {"no title", [&] { data.write("Menu/test.mnu", "\n1\n2\n3\n4\n5\n"); }, "has no title"},
-        {"short", [&] { data.write("Menu/test.mnu", "T\n1\n2\n"); }, "has 2 items, not 5"},
-        {"an empty item", [&] { data.write("Menu/test.mnu", "T\n1\n\n3\n4\n5"); }, "has an empty item 2"},
-        {"a folder", [&] { std::filesystem::create_directories(menu); }, "is a folder"},
-        {"a FIFO", [&] { ASSERT_EQ(mkfifo(menu.c_str(), 0600), 0); }, "is not a regular file"},
-        {"a symlink loop", [&] { std::filesystem::create_symlink(menu, menu); }, "is a symlink loop"},
+        {"empty", [&] { data.write("Menu/test.mnu", ""); return true; }, "is empty"},
+        {"no title", [&] { data.write("Menu/test.mnu", "\n1\n2\n3\n4\n5\n"); return true; }, "has no title"},
+        {"short", [&] { data.write("Menu/test.mnu", "T\n1\n2\n"); return true; }, "has 2 items, not 5"},
+        {"an empty item", [&] { data.write("Menu/test.mnu", "T\n1\n\n3\n4\n5"); return true; }, "has an empty item 2"},
+        {"a folder", [&] { return std::filesystem::create_directories(menu); }, "is a folder"},
+        {"a FIFO", [&] { return support::make_fifo(menu); }, "is not a regular file"},
+        {"a symlink loop", [&] { return support::make_symlink(menu, menu); }, "is a symlink loop"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(menu);
         forget_resolved_paths();
-        c.make();
+        if (!c.make()) continue;  // not on this system
         game.builtInMenusTold.clear();
         headless::clear_traced();
         hub::useKeys(hub::taps({"Return"}));

@@ -2,8 +2,6 @@
 // the play/stop/free rules, handles and numbered ids, release-when-finished,
 // the stream voice and the trace. Output is read back from the capture.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +17,7 @@
 #include "runtime/sound_laws.h"
 #include "runtime/speech_sink.h"
 #include "support/data_tree.h"
+#include "support/special_files.h"
 
 namespace fs = std::filesystem;
 
@@ -276,7 +275,7 @@ TEST_F(SoundTest, FailedLoadsGiveZero) {
 // named once with its reason, five at most; the rest are counted at the end.
 TEST_F(SoundTest, FilesThatCannotBePlayedAreNamedOnceWithTheirReason) {
     const std::string s = data.path() + "/sounds/";
-    ASSERT_EQ(mkfifo((s + "fifo.wav").c_str(), 0600), 0);
+    if (!support::make_fifo(s + "fifo.wav")) GTEST_SKIP() << "no FIFOs on this system";
     fs::create_directories(s + "folder.wav");
     testing::internal::CaptureStderr();
     for (int round = 0; round < 2; ++round)

@@ -2,8 +2,6 @@
 // buffer's boundary, zero bytes, the caps on long lines and files, files that
 // cannot be read and why, and handles that name nothing.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include "runtime/sound.h"
 #include "runtime/textfile.h"
 #include "support/data_tree.h"
+#include "support/special_files.h"
 
 namespace fs = std::filesystem;
 
@@ -122,9 +121,9 @@ TEST_F(TextFileTest, LinesAndFilesAreCutAtTheirCaps) {
 // FIFO must not block the open (the test would hang).
 TEST_F(TextFileTest, OpenRefusesWhatIsNoRegularFileAndSaysWhy) {
     write("dir/inner.txt", "x");
-    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
-    fs::create_symlink(dir + "/loop", dir + "/loop");
-    fs::create_symlink("/dev/zero", dir + "/device");
+    if (!support::make_fifo(dir + "/fifo") || !support::make_symlink(dir + "/loop", dir + "/loop") ||
+        !support::make_symlink("/dev/zero", dir + "/device"))
+        GTEST_SKIP() << "no FIFOs, devices or symbolic links here";
     const struct {
         const char* name;
         const char* why;

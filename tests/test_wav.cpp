@@ -107,7 +107,7 @@ std::vector<Row> malformed_table() {
     const Bytes ext = extension(1, 16);
     Bytes fmt8 = fmt_body([] { Fmt f; f.bits = 8; return f; }());
     Bytes truncated = riff({chunk("fmt ", fmt_body(ok)), chunk("data", FOUR, 1000)});
-    truncated.resize(truncated.size() - 1);  // 7 bytes of data: three whole frames
+    truncated.pop_back();  // 7 bytes of data: three whole frames
     return {
         {"fewer than 12 bytes", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V'}, WavError::TooShort, 0},
         {"empty file", Bytes{}, WavError::TooShort, 0},

@@ -76,6 +76,16 @@ void sleep_ms(uint32_t ms) {
     while (now_us() < deadline) SwitchToThread();
 }
 
+// Sleeps to the next millisecond, no spin: waking a little late costs a poll
+// nothing, while spinning would cost a core.
+void wait_tick_after(uint32_t seen) {
+    thread_local Sleeper sleeper;
+    while (ticks_ms() == seen) {
+        const int64_t next = (now_us() / 1000 + 1) * 1000;
+        if (next > now_us()) sleeper.wait_us(next - now_us());
+    }
+}
+
 uint32_t thread_id() { return static_cast<uint32_t>(GetCurrentThreadId()); }
 
 // Winsock must start before a socket can be made; one that can be made

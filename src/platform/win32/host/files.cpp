@@ -2,8 +2,11 @@
 // disk leaves either the old file or the new one: the bytes go to a temporary
 // file beside it, are flushed to the disk, and only then take the file's name
 // (MoveFileEx with MOVEFILE_REPLACE_EXISTING replaces it in one step).
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/platform.h"
@@ -18,9 +21,58 @@ std::string last_error() {
     return n ? text : "error " + std::to_string(GetLastError());
 }
 
+// The few plain words the game's stderr lines use for a file it cannot open.
+const char* open_failure(DWORD err) {
+    switch (err) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return "missing";
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: return "unreadable";
+    case ERROR_CANT_RESOLVE_FILENAME: return "a symlink loop";
+    default: return "unreadable";
+    }
+}
+
 }  // namespace
 
 namespace plat {
+
+// Only a file on a disk is taken: a folder, a pipe or a device (CON, a named
+// pipe) is refused before anything reads from it, so nothing can block.
+std::FILE* open_regular_file(const std::string& path, std::string& whyNot) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        whyNot = open_failure(GetLastError());
+        return nullptr;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        whyNot = "a folder";
+        return nullptr;
+    }
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        whyNot = open_failure(GetLastError());
+        return nullptr;
+    }
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        whyNot = "not a regular file";
+        return nullptr;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        whyNot = "unreadable";
+        return nullptr;
+    }
+    std::FILE* f = _fdopen(fd, "rb");
+    if (!f) {
+        _close(fd);
+        whyNot = "unreadable";
+    }
+    return f;
+}
 
 bool replace_file(const std::string& path, const std::string& bytes, std::string& why) {
     const std::string temp = path + ".tmp";
