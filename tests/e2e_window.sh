@@ -18,20 +18,6 @@ echo "X server $DISPLAY with openbox"
 # No sound device is needed to test the window.
 export SDL_AUDIODRIVER=dummy
 
-# Waits up to 60 s for a window titled exactly $1 and prints its id (decimal).
-# The window manager's list is asked: xdotool's own search can miss a window
-# while the tree changes under it.
-window_of() {
-    local i id
-    for ((i = 0; i < 600; i++)); do
-        id=$(timeout 5 wmctrl -l 2>/dev/null | awk -v t="$1" '{
-            s = $0; sub(/^[^ ]+ +[^ ]+ +[^ ]+ /, "", s); if (s == t) { print $1; exit } }')
-        [ -n "$id" ] && { echo $((id)); return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-
 # ---- no display -------------------------------------------------------------
 # One plain line says what is missing; keyprobe goes on without a window.
 env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$PROBE" 1 >"$WORK/nodisplay.out" 2>"$WORK/nodisplay.err"

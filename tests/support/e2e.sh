@@ -60,6 +60,20 @@ start_x11_session() {
     wait_for 10 wmctrl -m || die "openbox did not start: $(cat "$WORK/openbox.log")"
 }
 
+# Waits up to 60 s for a window titled exactly $1 and prints its id (decimal).
+# The window manager's list is asked: xdotool's own search can miss a window
+# while the tree changes under it.
+window_of() {
+    local i id
+    for ((i = 0; i < 600; i++)); do
+        id=$(timeout 5 wmctrl -l 2>/dev/null | awk -v t="$1" '{
+            s = $0; sub(/^[^ ]+ +[^ ]+ +[^ ]+ /, "", s); if (s == t) { print $1; exit } }')
+        [ -n "$id" ] && { echo $((id)); return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
 # Waits (up to 30 s) for the window titled $1 of the program with pid $2 and
 # gives it the keyboard focus; exports WID. Keys reach a program only once
 # its window has the focus, which a busy window manager may take a while to give.

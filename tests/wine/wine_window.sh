@@ -8,32 +8,16 @@
 # Exit ends it with 0. With no sound server: one line, and a playable game.
 set -uo pipefail
 
+# shellcheck source=../support/e2e.sh
+source "$(dirname "$0")/../support/e2e.sh"
+
 WINBUILD=${SKYREND_WIN_BUILD:?SKYREND_WIN_BUILD is not set}
 PROBE=$WINBUILD/keyprobe.exe
 ZIP=$WINBUILD/skyrend-windows.zip
-WORK=$(mktemp -d)
-PIDS=()
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-die() { echo "FAIL: $*"; exit 1; }
 
-cleanup() {
-    local i
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill -TERM "${PIDS[i]}" 2>/dev/null; done
-    sleep 0.3
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill -KILL "${PIDS[i]}" 2>/dev/null; done
-    [ -n "${KEEP_WORK:-}" ] || rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-for tool in Xvfb openbox xdotool wmctrl wine pulseaudio parec import python3; do
-    command -v "$tool" >/dev/null || die "$tool is not installed"
-done
+need_tools Xvfb openbox xdotool wmctrl wine pulseaudio parec import python3
 [ -f "$PROBE" ] || die "no keyprobe.exe at $PROBE"
 [ -f "$ZIP" ] || die "no $ZIP (make windows packs it)"
-
-# shellcheck source=../x11_session.sh
-source "$(dirname "$0")/../x11_session.sh"
 
 # ---- the zip, unpacked ------------------------------------------------------
 mkdir -p "$WORK/unpacked" "$WORK/elsewhere"
@@ -57,18 +41,6 @@ PA
     PIDS+=("$PULSE_PID")
     export PULSE_SERVER=unix:$WORK/pulse/native
     wait_for 15 pactl info || die "PulseAudio did not start: $(tail -n 5 "$WORK/pulse.log")"
-}
-
-# Waits up to 60 s for a window titled exactly $1 and prints its id (decimal).
-window_of() {
-    local i id
-    for ((i = 0; i < 600; i++)); do
-        id=$(timeout 5 wmctrl -l 2>/dev/null | awk -v t="$1" '{
-            s = $0; sub(/^[^ ]+ +[^ ]+ +[^ ]+ /, "", s); if (s == t) { print $1; exit } }')
-        [ -n "$id" ] && { echo $((id)); return 0; }
-        sleep 0.1
-    done
-    return 1
 }
 
 # A key held long enough for several of the game's snapshots.
@@ -218,12 +190,8 @@ wait "$PULSE_PID" 2>/dev/null
 export PULSE_SERVER=unix:$WORK/no-such-server WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winealsa.drv=d"
 play_to_exit "$WORK/silent.log"
 ours=$(grep '^skyrend:' "$WORK/silent.log" | grep -v 'speech is unavailable')
-[ "$(grep -c . <<<"$ours")" -eq 1 ] && grep -q '^skyrend: no audio device' <<<"$ours" ||
+[ "$(grep -c . <<<"$ours")" -eq 1 ] && grep -q '^skyrend: no sound output can be opened yet' <<<"$ours" ||
     fail "with no sound server: $(head -c 600 "$WORK/silent.log")"
 
-if [ "$failures" -ne 0 ]; then
-    echo "--- keyprobe output"; tail -n 20 "$WORK/probe.log"
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "PASS: skyrend.exe under Wine: window, keys, close, sound, exit"
+on_failure() { echo "--- keyprobe output"; tail -n 20 "$WORK/probe.log"; }
+finish "PASS: skyrend.exe under Wine: window, keys, close, sound, exit"

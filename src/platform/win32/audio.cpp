@@ -51,17 +51,19 @@ bool play(win32::Output& out) {
     }
 }
 
-// Once a second until the device is back or the output is closed.
-void wait_for_device(win32::Output& out) {
-    std::fprintf(stderr, "skyrend: the sound output went away; trying again every second\n");
+// Once a second until a device opens (true) or the output is closed (false).
+bool wait_for_device(win32::Output& out, bool lost) {
     while (WaitForSingleObject(quitEvent, RETRY_MS) == WAIT_TIMEOUT)
         if (out.open(askedRate)) {
             bufferFrames = static_cast<int>(out.buffer_frames());
-            std::fprintf(stderr, "skyrend: the sound output is back\n");
-            return;
+            std::fprintf(stderr, "skyrend: the sound output is %s\n", lost ? "back" : "there now");
+            return true;
         }
+    return false;
 }
 
+// No device at the start is looked for as one lost mid-run is: a sound
+// server or a headset that comes later is heard.
 void run(std::promise<bool> opened) {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     {
@@ -70,9 +72,11 @@ void run(std::promise<bool> opened) {
         if (ok) bufferFrames = static_cast<int>(out.buffer_frames());
         if (ok && std::getenv("SKYREND_AUDIO_REPORT")) out.report(stderr);
         opened.set_value(ok);
+        if (!ok) ok = wait_for_device(out, false);
         while (ok && play(out) && !quitting()) {
             out.close();
-            wait_for_device(out);
+            std::fprintf(stderr, "skyrend: the sound output went away; trying again every second\n");
+            ok = wait_for_device(out, true);
         }
     }
     CoUninitialize();
@@ -93,12 +97,8 @@ int audio_open(int rate, int frames, AudioCallback cb, void* user) {
     std::promise<bool> opened;
     std::future<bool> result = opened.get_future();
     worker = std::thread(run, std::move(opened));
-    if (result.get()) return 1;
-    worker.join();
-    CloseHandle(quitEvent);
-    quitEvent = nullptr;
-    callback = nullptr;
-    return 0;
+    // Without a device now the worker goes on looking; audio_close ends it.
+    return result.get() ? 1 : 0;
 }
 
 int audio_buffer_frames() { return callback ? bufferFrames.load() : 0; }
