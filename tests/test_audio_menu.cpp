@@ -11,7 +11,7 @@
 #include "runtime/paths.h"
 #include "runtime/textfile.h"
 #include "support/hub_test.h"
-#include "support/special_files.h"
+#include "support/odd_files.h"
 
 using hub::DataTree;
 using hub::Event;

@@ -17,7 +17,7 @@
 #include "runtime/sound_laws.h"
 #include "runtime/speech_sink.h"
 #include "support/data_tree.h"
-#include "support/special_files.h"
+#include "support/odd_files.h"
 
 namespace fs = std::filesystem;
 

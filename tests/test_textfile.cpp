@@ -12,7 +12,7 @@
 #include "runtime/sound.h"
 #include "runtime/textfile.h"
 #include "support/data_tree.h"
-#include "support/special_files.h"
+#include "support/odd_files.h"
 
 namespace fs = std::filesystem;
 
