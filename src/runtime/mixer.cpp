@@ -149,6 +149,7 @@ void Mixer::clear() {
     duck = 1.0f;
     gamePower = speechPower = 0.0f;
     quietFrames = DUCK_HOLD_FRAMES;
+    holdGain = voicesHeld.load(std::memory_order_relaxed) ? 0.0f : 1.0f;
     gameGain = busNow[BUS_GAME];
     speechGain = busNow[BUS_SPEECH];
     limiter = Limiter{};
@@ -379,17 +380,30 @@ void Mixer::mix_buses(float* out, int frames, bool speaking) {
     add_buses(buses[BUS_GAME].data(), buses[BUS_SPEECH].data(), out, 2 * frames);
 }
 
+// Holding the voices (a pause) fades them out over FADE_FRAMES before they
+// stop moving, and letting them go fades them back in from where they
+// stood: either edge as a step would click. Between the edges the game
+// bus is exactly the voices' own.
+void Mixer::render_voices(int frames) {
+    float glide = static_cast<float>(frames) / FADE_FRAMES;
+    bool held = voicesHeld.load(std::memory_order_relaxed);
+    float to = held ? std::max(0.0f, holdGain - glide) : std::min(1.0f, holdGain + glide);
+    if (holdGain == 0.0f && to == 0.0f) return;
+    for (Voice* v = playingHead; v;) {
+        Voice* next = v->next;  // the voice may leave the list as it ends
+        render_voice(v, buses[BUS_GAME].data(), frames);
+        v = next;
+    }
+    scale_glide(buses[BUS_GAME].data(), frames, holdGain, to);
+    holdGain = to;
+}
+
 void Mixer::mix(float* out, int frames) {
     apply_commands();
     for (int at = 0; at < frames; at += CHUNK) {
         int n = std::min(CHUNK, frames - at);
         for (auto& b : buses) std::memset(b.data(), 0, sizeof(float) * 2 * static_cast<size_t>(n));
-        Voice* first = voicesHeld.load(std::memory_order_relaxed) ? nullptr : playingHead;
-        for (Voice* v = first; v;) {
-            Voice* next = v->next;  // the voice may leave the list as it ends
-            render_voice(v, buses[BUS_GAME].data(), n);
-            v = next;
-        }
+        render_voices(n);
         bool speaking = outsideSpeech.load(std::memory_order_relaxed);
         for (auto& s : streams) speaking |= s->mix(buses[BUS_SPEECH].data(), n);
         mix_buses(out + 2 * at, n, speaking);
@@ -413,7 +427,7 @@ void Mixer::skip(int64_t frames) {
         v = next;
     }
     for (auto& s : streams)
-        if (s->is_open()) s->flush();
+        if (s->is_open()) s->skip();
 }
 
 // ---- buses (any thread) ------------------------------------------------------
