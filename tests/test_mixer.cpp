@@ -228,6 +228,33 @@ TEST(MixerBuses, SpeechDucksTheGameAndBusVolumesScale) {
     rig.mixer.destroy(v);
 }
 
+// How deep the duck goes while speech sounds: the plain 12 dB when the game
+// is quiet against the speech, deep enough to keep the game's power 20 dB
+// under the speech's when it is not, and never deeper than 30 dB.
+TEST(MixerBuses, TheDuckKeepsTheGameTwentyDecibelsUnderTheSpeech) {
+    struct Row { const char* what; float game, speech; int duckHundredths; };
+    const float rms = 0.25f / std::numbers::sqrt2_v<float>;  // of the speech tone below at 0.25
+    const Row rows[] = {{"game quiet under the speech", 0.02f, 0.25f, -1200},
+                        {"game as loud as the speech", rms, 0.25f, -2000},
+                        {"game far over the speech", 0.6f, 0.025f, -3000}};
+    for (const Row& r : rows) {
+        Rig rig;
+        Voice* v = rig.mixer.create_voice(constant(48000, r.game));
+        rig.mixer.play(v, true, 1, 1, 48000);
+        rig.run(4800);
+        int st = rig.mixer.stream_open(48000, 1);
+        std::vector<int16_t> speech(24000);
+        for (size_t k = 0; k < speech.size(); ++k) speech[k] = static_cast<int16_t>(32768 * r.speech * std::sin(k * 0.5));
+        rig.mixer.stream_write(st, speech.data(), 24000);
+        rig.run(24000, 480);
+        size_t k = 4800 + 12000;  // a quarter second into the speech
+        float game = rig.at(k) - speech[k - 4800] / 32768.0f;
+        EXPECT_NEAR(20 * std::log10(game / r.game), r.duckHundredths / 100.0, 0.5) << r.what;
+        rig.mixer.stream_close(st);
+        rig.mixer.destroy(v);
+    }
+}
+
 TEST(MixerBuses, OutsideSpeechDucksUnlessDuckingIsOff) {
     for (bool ducking : {true, false}) {
         Rig rig;

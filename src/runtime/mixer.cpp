@@ -16,10 +16,12 @@ constexpr float AT_REST = 1.0f / 512.0f;
 // The duck: at least -12 dB, reached with a 5 ms time constant (95 % in
 // 15 ms), let go with a 120 ms one (95 % in about 360 ms), so it opens
 // between sentences but not between words. When the game is loud against
-// the speech it goes deeper, down to -30 dB, to keep the game's power 15 dB
-// under the speech's: a status report in a full field is heard too.
+// the speech it goes deeper, down to -30 dB, to keep the game's power 20 dB
+// under the speech's: a status report in a full field is heard too. (At
+// 15 dB the quieter syllables of a short report, and its last word as it
+// trails off, stood less than 10 dB over a busy field.)
 constexpr float DUCK_GAIN = 0.2511886f, DUCK_FLOOR = 0.0316228f;
-constexpr float DUCK_MARGIN = 0.1778279f;  // -15 dB in amplitude
+constexpr float DUCK_MARGIN = 0.1f;  // -20 dB in amplitude
 constexpr float DUCK_ATTACK_S = 0.005f, DUCK_RELEASE_S = 0.120f;
 // The duck is held this long after the speech stops, so the game does not
 // rush back over the fading end of the last word.
@@ -351,7 +353,7 @@ static float follow(float now, float power, int frames) {
 }
 
 // The duck the game bus needs now: -12 dB, or deeper while the game's power
-// is within 15 dB of the stream speech's (speech from outside is not seen,
+// is within 20 dB of the stream speech's (speech from outside is not seen,
 // so it gets the plain duck).
 float Mixer::duck_target(int frames) {
     gamePower = follow(gamePower, busNow[BUS_GAME] * busNow[BUS_GAME] * mean_square(buses[BUS_GAME].data(), 2 * frames), frames);
