@@ -62,28 +62,35 @@ float edge_frame(const Samples& s, uint64_t pos, bool loop, int ch) {
 }
 
 // Mono frames whose four neighbours all lie inside the data: no checks.
+// The position lives in a register for the whole run (through the
+// reference the compiler would store it at every frame), and the four
+// fractions are kept side by side in a vector: the low 32 bits of a sum are
+// the sum of the low 32 bits, so adding four steps there, wrapping as it
+// goes, gives each frame's fraction exactly as its own position would.
 template <class S>
 void mono_inside(const S* data, uint64_t& pos, uint64_t step, float* dst, int n) {
     const __m128 fscale = _mm_set1_ps(FRAC_SCALE);
+    uint64_t p = pos;
+    __m128i low = _mm_set_epi32(static_cast<int>(static_cast<uint32_t>(p + 3 * step)),
+                                static_cast<int>(static_cast<uint32_t>(p + 2 * step)),
+                                static_cast<int>(static_cast<uint32_t>(p + step)), static_cast<int>(static_cast<uint32_t>(p)));
+    const __m128i fourSteps = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(4 * step)));
     int k = 0;
     for (; k + 4 <= n; k += 4) {
-        uint64_t p0 = pos, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
-        pos = p3 + step;
-        __m128 r0 = load4(data + (p0 >> 32) - 1), r1 = load4(data + (p1 >> 32) - 1);
-        __m128 r2 = load4(data + (p2 >> 32) - 1), r3 = load4(data + (p3 >> 32) - 1);
+        __m128 r0 = load4(data + (p >> 32) - 1), r1 = load4(data + ((p + step) >> 32) - 1);
+        __m128 r2 = load4(data + ((p + 2 * step) >> 32) - 1), r3 = load4(data + ((p + 3 * step) >> 32) - 1);
+        p += 4 * step;
         _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-        __m128i fr = _mm_set_epi32(static_cast<int>(static_cast<uint32_t>(p3) >> 8),
-                                   static_cast<int>(static_cast<uint32_t>(p2) >> 8),
-                                   static_cast<int>(static_cast<uint32_t>(p1) >> 8),
-                                   static_cast<int>(static_cast<uint32_t>(p0) >> 8));
-        __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(fr), fscale);
+        __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(low, 8)), fscale);
+        low = _mm_add_epi32(low, fourSteps);
         _mm_storeu_ps(dst + k, cubic4(r0, r1, r2, r3, t));
     }
-    for (; k < n; ++k, pos += step) {
-        const S* p = data + (pos >> 32);
-        dst[k] = cubic(static_cast<float>(p[-1]), static_cast<float>(p[0]), static_cast<float>(p[1]),
-                       static_cast<float>(p[2]), frac_of(pos));
+    for (; k < n; ++k, p += step) {
+        const S* q = data + (p >> 32);
+        dst[k] = cubic(static_cast<float>(q[-1]), static_cast<float>(q[0]), static_cast<float>(q[1]),
+                       static_cast<float>(q[2]), frac_of(p));
     }
+    pos = p;
 }
 
 // How many frames from pos keep all four neighbours inside 0..frames-1.
