@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <vector>
 
 #include "loop_features.h"
 #include "music_form.h"
+#include "sound_trace.h"
 
 namespace {
 
@@ -115,6 +118,40 @@ TEST(ListenSignal, MusicFormFindsTheBarsAndCountsTheirHarmonies) {
         }
         EXPECT_EQ(form.distinctBars, c.distinct);
     }
+}
+
+// A play takes the volume, pan and pitch set before it and in its own
+// millisecond (they reach the mixer with it), not those set later; a stop,
+// a free or the next play ends it; a play that ran out is not ended.
+TEST(ListenSignal, SoundTraceGivesEachPlayItsSettingsAndEnd) {
+    std::string path = (std::filesystem::temp_directory_path() / "skyrend_listen_trace.txt").string();
+    std::ofstream(path) << "0 sound_load 7 sounds/Ships/2/hit.wav\n"
+                           "0 sound_frequency 7 33500\n"
+                           "10 sound_play 7 once\n"
+                           "10 sound_volume 7 40\n"
+                           "10 sound_pan 7 -20\n"
+                           "11 sound_volume 7 90\n"
+                           "20 sound_play 7 loop\n"
+                           "25 sound_stop 7\n"
+                           "30 sound_load 8 sounds/laser/laser1.wav\n"
+                           "30 speech_speak \"sound_play 8 once\"\n"
+                           "31 sound_play 8 once\n"
+                           "40 sound_free 9\n";
+    std::vector<SoundPlay> plays;
+    ASSERT_TRUE(sound_plays(path, plays));
+    std::filesystem::remove(path);
+    ASSERT_EQ(plays.size(), 3u);
+    EXPECT_EQ(plays[0].path, "sounds/Ships/2/hit.wav");
+    EXPECT_EQ(plays[0].hz, 33500);
+    EXPECT_EQ(plays[0].volume, 40);
+    EXPECT_EQ(plays[0].pan, -20);
+    EXPECT_DOUBLE_EQ(plays[0].until_s, 0.020);
+    EXPECT_TRUE(plays[1].loop);
+    EXPECT_EQ(plays[1].volume, 90);
+    EXPECT_DOUBLE_EQ(plays[1].until_s, 0.025);
+    EXPECT_EQ(plays[2].volume, 100);
+    EXPECT_LT(plays[2].until_s, 0);
+    EXPECT_EQ(data_path("/d", "Sounds\\Ships/2/HIT.wav"), "/d/sounds/ships/2/hit.wav");
 }
 
 }  // namespace

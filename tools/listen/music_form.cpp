@@ -54,6 +54,26 @@ Blocks blocks_of(const std::vector<float>& loop, int rate) {
 }
 
 // The sum of the blocks whose middle lies in [from, to) seconds (circular).
+// The median over [from, to) of each pitch class in unit-length blocks:
+// what sounds through most of the stretch (the chord), not a passing note.
+Chroma held_between(const Blocks& b, int rate, double from, double to) {
+    std::array<std::vector<double>, 12> per;
+    const double hop = static_cast<double>(HOP) / rate, half = 0.5 * BLOCK / rate;
+    for (size_t k = 0; k < b.chroma.size(); ++k) {
+        double mid = std::fmod(static_cast<double>(k) * hop + half, b.loopS);
+        if (mid < from || mid >= to) continue;
+        Chroma c = unit(b.chroma[k]);
+        for (int i = 0; i < 12; ++i) per[i].push_back(c[i]);
+    }
+    Chroma out{};
+    for (int i = 0; i < 12; ++i) {
+        if (per[i].empty()) continue;
+        std::nth_element(per[i].begin(), per[i].begin() + per[i].size() / 2, per[i].end());
+        out[i] = per[i][per[i].size() / 2];
+    }
+    return out;
+}
+
 Chroma chroma_between(const Blocks& b, int rate, double from, double to) {
     Chroma sum{};
     const double hop = static_cast<double>(HOP) / rate, half = 0.5 * BLOCK / rate;
@@ -95,13 +115,13 @@ int bars_of(const Blocks& b, int rate) {
     return bars;
 }
 
-// Each bar's pitch classes (unit length) less the loop's mean: what the
+// Each bar's held pitch classes (unit length) less the loop's mean: what the
 // bar's harmony adds to the key every bar shares.
 std::vector<Chroma> bar_harmonies(const Blocks& b, int rate, int bars, double barS) {
     std::vector<Chroma> out;
     Chroma mean{};
     for (int i = 0; i < bars; ++i) {
-        out.push_back(unit(chroma_between(b, rate, i * barS, (i + 1) * barS)));
+        out.push_back(unit(held_between(b, rate, i * barS, (i + 1) * barS)));
         for (int k = 0; k < 12; ++k) mean[k] += out.back()[k] / bars;
     }
     for (Chroma& c : out)
