@@ -34,10 +34,23 @@ inline __m128 cubic4(__m128 a, __m128 b, __m128 c, __m128 d, __m128 t) {
     return _mm_add_ps(_mm_mul_ps(y, t), b);
 }
 
-inline __m128 load4(const float* p) { return _mm_loadu_ps(p); }
-inline __m128 load4(const int16_t* p) {
-    __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-    return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16));
+// The four taps of four frames (each pointer at a frame's first tap), turned
+// so that a holds every frame's first tap, b its second, and so on.
+inline void taps4(const float* f0, const float* f1, const float* f2, const float* f3, __m128& a, __m128& b,
+                  __m128& c, __m128& d) {
+    a = _mm_loadu_ps(f0), b = _mm_loadu_ps(f1), c = _mm_loadu_ps(f2), d = _mm_loadu_ps(f3);
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+}
+// 16-bit taps are turned while still 16-bit, eight to a register, and
+// widened after: fewer steps than widening each frame's four and turning floats.
+inline __m128 widen_low(__m128i x) { return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16)); }
+inline __m128 widen_high(__m128i x) { return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16)); }
+inline void taps4(const int16_t* f0, const int16_t* f1, const int16_t* f2, const int16_t* f3, __m128& a,
+                  __m128& b, __m128& c, __m128& d) {
+    auto row = [](const int16_t* f) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(f)); };
+    __m128i ab = _mm_unpacklo_epi16(row(f0), row(f1)), cd = _mm_unpacklo_epi16(row(f2), row(f3));
+    __m128i first = _mm_unpacklo_epi32(ab, cd), second = _mm_unpackhi_epi32(ab, cd);
+    a = widen_low(first), b = widen_high(first), c = widen_low(second), d = widen_high(second);
 }
 
 inline float sample_at(const Samples& s, int64_t i, int ch) {
@@ -77,10 +90,10 @@ void mono_inside(const S* data, uint64_t& pos, uint64_t step, float* dst, int n)
     const __m128i fourSteps = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(4 * step)));
     int k = 0;
     for (; k + 4 <= n; k += 4) {
-        __m128 r0 = load4(data + (p >> 32) - 1), r1 = load4(data + ((p + step) >> 32) - 1);
-        __m128 r2 = load4(data + ((p + 2 * step) >> 32) - 1), r3 = load4(data + ((p + 3 * step) >> 32) - 1);
+        __m128 r0, r1, r2, r3;
+        taps4(data + (p >> 32) - 1, data + ((p + step) >> 32) - 1, data + ((p + 2 * step) >> 32) - 1,
+              data + ((p + 3 * step) >> 32) - 1, r0, r1, r2, r3);
         p += 4 * step;
-        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
         __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(low, 8)), fscale);
         low = _mm_add_epi32(low, fourSteps);
         _mm_storeu_ps(dst + k, cubic4(r0, r1, r2, r3, t));
