@@ -169,10 +169,29 @@ struct Glide {
 inline float gain_at(const float target[2], const float delta[2], int left, int i, int c) {
     return target[c] - delta[c] * static_cast<float>(left - 1 - i);
 }
+
+// With no glide every gain is target - 0 * k, which is target itself: the
+// steady gains skip the arithmetic and give the same samples.
+void add_mono_steady(const float* src, int frames, float* out, const float target[2]) {
+    const __m128 gl = _mm_set1_ps(target[0]), gr = _mm_set1_ps(target[1]);
+    int i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        __m128 x = _mm_loadu_ps(src + i);
+        __m128 l = _mm_mul_ps(x, gl), r = _mm_mul_ps(x, gr);
+        float* o = out + 2 * i;
+        _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_unpacklo_ps(l, r)));
+        _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), _mm_unpackhi_ps(l, r)));
+    }
+    for (; i < frames; ++i) {
+        out[2 * i] += src[i] * target[0];
+        out[2 * i + 1] += src[i] * target[1];
+    }
+}
 }  // namespace
 
 void add_mono(const float* src, int frames, float* out, const float target[2], const float delta[2],
               int left) {
+    if (delta[0] == 0.0f && delta[1] == 0.0f) return add_mono_steady(src, frames, out, target);
     Glide gl(target[0], delta[0], left, 0), gr(target[1], delta[1], left, 0);
     int i = 0;
     for (; i + 4 <= frames; i += 4) {
