@@ -85,10 +85,10 @@ double least_ratio(double a, int rateA, double b, int rateB) {
 // Every pair of types apart in rhythm (modulation rates >= 2x apart at every
 // pair of pitches), register (centroids >= 1.5x apart at every pair) and
 // timbre family; a pair must differ in two of the three.
-int type_pairs(const Loop loops[6]) {
+void type_pairs(const Loop loops[6]) {
     std::printf("  pairs of types (least ratio over every pair of pitch-table rates; rhythm apart at >= 2,\n"
                 "  register apart at >= 1.5; a pair needs two of rhythm, register, family):\n");
-    int short_ = 0;
+    int alike = 0;
     for (int a = 1; a <= 5; ++a)
         for (int b = a + 1; b <= 5; ++b) {
             const Loop &x = loops[a], &y = loops[b];
@@ -98,13 +98,12 @@ int type_pairs(const Loop loops[6]) {
             // A modulated loop and a steady one are apart in rhythm at any pitch.
             bool r = rhythm >= 2 || ((x.modulation > 0) != (y.modulation > 0));
             int apart = r + (reg >= 1.5) + family;
-            if (apart < 2) ++short_;
+            if (apart < 2) ++alike;
             std::printf("    %d-%d: rhythm %5.2f%s  register %4.2f%s  family %-6s/%-6s%s  -> %d of 3%s\n", a, b,
                         rhythm, r ? "*" : " ", reg, reg >= 1.5 ? "*" : " ", family_name(x.family),
                         family_name(y.family), family ? "*" : " ", apart, apart < 2 ? "  TOO ALIKE" : "");
         }
-    std::printf("  (* apart; rhythm 0.00: one of the two is not modulated) %d pair(s) too alike\n", short_);
-    return short_;
+    std::printf("  (* apart; rhythm 0.00: one of the two is not modulated) %d pair(s) too alike\n", alike);
 }
 
 void ships(const std::string& data) {
