@@ -52,7 +52,7 @@ render() {  # seed f12 name
   else
     echo "skyrend: $3 played another game without music; the music is not weighed" >&2
   fi
-  rm -f "$out/$3-quiet.wav" "$out/$3-quiet-speech.wav"
+  rm -f "$out/$3-quiet.wav" "$out/$3-quiet-speech.wav" "$out/$3-quiet-game.wav"
 }
 render 1 0 seed1
 render 2 0 seed2
