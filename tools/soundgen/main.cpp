@@ -43,6 +43,9 @@ constexpr double MUSIC_RMS_DB = -13.5;
 // 2000 Hz every 5 kills), so ever louder, over the fullest field: it is
 // mastered 2 dB under the others.
 constexpr double ENDLESS_MUSIC_RMS_DB = MUSIC_RMS_DB - 2.0;
+// The first game music plays under a normal game's few engines and shots:
+// 1.5 dB under the others it stays at least 6 LU under those effects.
+constexpr double FIRST_GAME_MUSIC_RMS_DB = MUSIC_RMS_DB - 1.5;
 // An engine is mastered for the endless phase, where a dozen of them sound
 // at once: at -25 LUFS they made that phase 2 LU louder than a normal game,
 // where two or three engines add little to the loudness either way.
@@ -94,7 +97,8 @@ std::vector<Entry> table() {
         t.push_back({dir + "hit.wav", [ty] { return make_ship_hit(ty); }, Level::Peak, -1.5});
     }
     for (const char* m : {"menu", "s2", "s1", "s5", "s6", "s3", "s4", "gameover", "game1", "game"}) {
-        double db = std::string(m) == "game" ? ENDLESS_MUSIC_RMS_DB : MUSIC_RMS_DB;
+        const std::string name = m;
+        double db = name == "game" ? ENDLESS_MUSIC_RMS_DB : name == "game1" ? FIRST_GAME_MUSIC_RMS_DB : MUSIC_RMS_DB;
         t.push_back({std::string("sounds/music/") + m + ".wav", [m] { return make_music(m); }, Level::Rms, db, true});
     }
     return t;
