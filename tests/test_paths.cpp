@@ -64,7 +64,7 @@ struct Spelling {
     const char* real;  // below the root; "" when nothing is there
 };
 
-TEST_F(PathsTest, ComponentsMatchWithoutRegardToCaseAndBothSeparators) {
+TEST_F(PathsTest, ComponentsMatchWithoutRegardToCaseAndBothSeparatorsAndMissingOnesGiveNothing) {
     const Spelling cases[] = {
         {"sounds/Misc/M_Click.wav", "sounds/Misc/M_Click.wav"},
         {"Sounds/Misc/M_Click.wav", "sounds/Misc/M_Click.wav"},
@@ -79,16 +79,12 @@ TEST_F(PathsTest, ComponentsMatchWithoutRegardToCaseAndBothSeparators) {
         {"sounds//music///game1.wav", "sounds/music/game1.wav"},
         {"./sounds/music/game1.wav", "sounds/music/game1.wav"},
         {"sounds", "sounds"},
+        {"sounds/nothere/M_Click.wav", ""}, {"nothere.wav", ""}, {"sounds/Misc/M_Clack.wav", ""},
+        {"Menu/main.mnu/deeper", ""}, {"sounds/Misc/M_Click.wav.bak", ""}, {"sounds/Misc/M_Click", ""},
+        {"", ""},
     };
     for (const Spelling& c : cases)
-        EXPECT_EQ(resolve_path(c.gamePath), dir + "/" + c.real) << c.gamePath;
-}
-
-TEST_F(PathsTest, MissingComponentsGiveNothing) {
-    for (const char* path : {"sounds/nothere/M_Click.wav", "nothere.wav", "sounds/Misc/M_Clack.wav",
-                             "Menu/main.mnu/deeper", "sounds/Misc/M_Click.wav.bak",
-                             "sounds/Misc/M_Click", ""})
-        EXPECT_EQ(resolve_path(path), "") << path;
+        EXPECT_EQ(resolve_path(c.gamePath), *c.real ? dir + "/" + c.real : "") << c.gamePath;
 }
 
 TEST_F(PathsTest, AbsolutePathsIgnoreTheRoot) {
