@@ -30,7 +30,7 @@ for text in README.txt KEYS-AND-SPEECH.txt; do
     file=$WORK/unpacked/Skyrend/$text
     if [ ! -s "$file" ]; then
         fail "the zip has no $text"
-    elif [ "$(grep -c $'\r$' "$file")" -ne "$(wc -l <"$file")" ] || grep -q $'\r[^\n]' "$file"; then
+    elif [ "$(grep -c $'\r$' "$file")" -ne "$(wc -l <"$file")" ] || grep -q $'\r.' "$file"; then
         fail "$text has lines without Windows line endings"
     fi
 done
