@@ -208,13 +208,15 @@ struct RootCase {
 };
 
 TEST_F(DataRootTest, TheFirstFolderThatReallyHoldsTheGameDataIsTheRoot) {
+    // Where this build installs its data, seen from the folder of the program.
+    const std::string installed = (fs::path("bin") / SKYREND_DATADIR_FROM_BIN).lexically_normal().string();
     const RootCase cases[] = {
         {"working folder first", {"cwd", "bin/data"}, {}, "cwd", "cwd"},
         {"an empty sounds folder is no data", {"bin/data"}, {"cwd/sounds/"}, "cwd", "bin/data"},
         {"nor a menu folder of another program", {"bin/data"}, {"cwd/Menu/other.mnu"}, "cwd", "bin/data"},
         {"nor a menu file without sounds", {"bin/data"}, {"cwd/Menu/main.mnu"}, "cwd", "bin/data"},
-        {"an install moved as a whole", {"share/skyrend"}, {"bin/data/sounds/x.wav"}, "elsewhere",
-         "share/skyrend"},
+        {"an install moved as a whole", {installed}, {"bin/data/sounds/x.wav"}, "elsewhere",
+         installed.c_str()},
     };
     for (const RootCase& c : cases) {
         for (const std::string& folder : c.data) gameData(*this, folder);

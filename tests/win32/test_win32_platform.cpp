@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/internal.h"
+#include "platform/win32/speech_sapi.h"
 
 namespace {
 
@@ -95,6 +96,16 @@ TEST(Win32Audio, WithoutADeviceTimeStillPasses) {
     EXPECT_EQ(heard.load(), 0);
     EXPECT_GT(passed, static_cast<long>((ms - 100) * RATE / 1000));
     EXPECT_LT(passed, static_cast<long>((ms + 100) * RATE / 1000));
+}
+
+// The player's words a minute become SAPI's steps around the user's own rate.
+TEST(Win32Speech, RateStepsCountFromTheUsersOwnRate) {
+    struct Row { long user; int wpm; long step; } rows[] = {
+        {0, 175, 0}, {3, 175, 3}, {0, 0, 0}, {-4, 0, -4},  // usual rate, or none asked: the user's
+        {0, 525, 10}, {0, 58, -10}, {0, 303, 5},           // 3x, a third, the square root of 3
+        {5, 450, 10}, {-8, 80, -10},                       // never past SAPI's ends
+    };
+    for (const Row& r : rows) EXPECT_EQ(win32::sapi_rate(r.user, r.wpm), r.step) << r.user << " " << r.wpm;
 }
 
 // A sink that keeps count of what the engine wrote.
