@@ -103,7 +103,7 @@ std::vector<Track> story_tracks() {
          0.15},
         {"s4", MUSIC_RATE, 60.0, 58, MINOR,
          {{"Bbm B/Bb Bbm7 Gbmaj7", "pba0"},
-          {"Ebm Ebm/Db Cbmaj7 Fsus4", "pba"},
+          {"Ebm Ebm/Db Cb6 Fsus4", "pba"},
           {"Gb Db/F Ebm7 F7", "pab0"}},
          {Inst::PadWarm, "x---------------", 0.2, 0},
          {Inst::BassSaw, "1---------------", 0.17, 0},
