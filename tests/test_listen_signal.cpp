@@ -122,6 +122,41 @@ TEST(ListenSignal, MusicFormFindsTheBarsAndCountsTheirHarmonies) {
     }
 }
 
+// The same loop with a melody over it louder than the chords, an octave and
+// more above them, a new note every eighth of a bar and no two bars alike.
+std::vector<float> chords_under_melody(const std::vector<std::vector<int>>& chords, double barS, int rate) {
+    std::vector<float> x = chord_loop(chords, barS, rate);
+    static const int scale[] = {72, 74, 76, 77, 79, 81, 83, 84, 86, 88};
+    std::mt19937 rng(7);
+    const size_t note = static_cast<size_t>(barS / 8 * rate);
+    for (size_t at = 0; at + note <= x.size(); at += note) {
+        const double hz = 440 * std::pow(2, (scale[rng() % 10] - 69) / 12.0);
+        for (size_t i = 0; i < note; ++i) {
+            const double t = static_cast<double>(i) / rate, env = std::exp(-3 * t);
+            x[at + i] += static_cast<float>(0.25 * env * (tone(hz, t) + 0.33 * tone(3 * hz, t) + 0.2 * tone(5 * hz, t)));
+        }
+    }
+    return x;
+}
+
+TEST(ListenSignal, AMelodyOverTheChordsDoesNotAddHarmonies) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<int>> chords;
+        double barS;
+        int distinct;
+    } cases[] = {
+        {"four chords twice", {C, F, G, AM, C, F, G, AM}, 2.0, 4},
+        {"eight chords, four of them again", {C, AM, F, G, DM, E, C, G7, EM, F, G, AM}, 1.8, 8},
+        {"one chord through a fast melody", {C, C, C, C, F, F, F, F}, 1.8, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MusicForm form = music_form(chords_under_melody(c.chords, c.barS, 32000), 32000);
+        EXPECT_EQ(form.distinctBars, c.distinct);
+    }
+}
+
 // A play takes the volume, pan and pitch set before it and in its own
 // millisecond (they reach the mixer with it), not those set later; a stop,
 // a free or the next play ends it; a play that ran out is not ended.

@@ -12,6 +12,7 @@ constexpr double SHORTEST_BAR_S = 1.2, LONGEST_BAR_S = 5.0;
 // the same chord again, under another melody, comes out at 0.95 or more;
 // a chord that adds a seventh or moves its bass note, under 0.9.
 constexpr double SAME_HARMONY = 0.9;
+constexpr double HELD_QUANTILE = 0.3;  // a pitch class held in 70% of the bar's blocks
 
 Chroma unit(Chroma c) {
     double norm = 0;
@@ -53,23 +54,30 @@ Blocks blocks_of(const std::vector<float>& loop, int rate) {
     return b;
 }
 
-// The sum of the blocks whose middle lies in [from, to) seconds (circular).
-// The median over [from, to) of each pitch class in unit-length blocks:
-// what sounds through most of the stretch (the chord), not a passing note.
+bool middle_in(const Blocks& b, int rate, size_t k, double from, double to) {
+    const double hop = static_cast<double>(HOP) / rate, half = 0.5 * BLOCK / rate;
+    const double mid = std::fmod(static_cast<double>(k) * hop + half, b.loopS);
+    return mid >= from && mid < to;
+}
+
+// Each pitch class at the level it keeps through 70% of [from, to), in
+// unit-length blocks: what sounds through most of the stretch (the chord).
+// A melody's note lasts an eighth or a quarter of the bar and even one that
+// comes back now and then sounds in under half of it; the median let such
+// a note through, and a busy melody made bars of one chord look different.
 Chroma held_between(const Blocks& b, int rate, double from, double to) {
     std::array<std::vector<double>, 12> per;
-    const double hop = static_cast<double>(HOP) / rate, half = 0.5 * BLOCK / rate;
     for (size_t k = 0; k < b.chroma.size(); ++k) {
-        double mid = std::fmod(static_cast<double>(k) * hop + half, b.loopS);
-        if (mid < from || mid >= to) continue;
+        if (!middle_in(b, rate, k, from, to)) continue;
         Chroma c = unit(b.chroma[k]);
         for (int i = 0; i < 12; ++i) per[i].push_back(c[i]);
     }
     Chroma out{};
     for (int i = 0; i < 12; ++i) {
         if (per[i].empty()) continue;
-        std::nth_element(per[i].begin(), per[i].begin() + per[i].size() / 2, per[i].end());
-        out[i] = per[i][per[i].size() / 2];
+        const size_t at = static_cast<size_t>(HELD_QUANTILE * static_cast<double>(per[i].size()));
+        std::nth_element(per[i].begin(), per[i].begin() + static_cast<long>(at), per[i].end());
+        out[i] = per[i][at];
     }
     return out;
 }
