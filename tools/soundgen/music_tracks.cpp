@@ -130,7 +130,7 @@ std::vector<Track> game_tracks() {
         {"game", 35000, 140.0, 64, MINOR,
          {{"Em C G D Em C Am B", "pbal012"},
           {"C D Bm Em Am D G B7", "pba012"},
-          {"Em7 Am7 D7 Gmaj7 Cmaj7 F#m7b5 Bsus4 B", "pbal012"}},
+          {"Em7 A7 F#m7 Gmaj7 Cm6 F#m7b5 Bsus4 B", "pbal012"}},
          {Inst::PadWarm, "x-------x-------", 0.07, 1},
          {Inst::BassSaw, "1.11o.1.1.11o.1.", 0.16, 0},
          {Inst::Pluck, "0.1.2.1.0.1.2.3.", 0.10, 1},
