@@ -157,6 +157,33 @@ TEST(ListenSignal, AMelodyOverTheChordsDoesNotAddHarmonies) {
     }
 }
 
+// Twelve bars of chords in three sections by their players: the chords
+// alone, then with a hat ticking on every eighth, then a bass an octave
+// under them as well. `textures` picks which sections have the extras.
+std::vector<float> sectioned_loop(const char* textures, double barS, int rate) {
+    const std::vector<std::vector<int>> chords = {C, F, G, AM, DM, E, C, G7, EM, F, G, AM};
+    std::vector<float> x = chord_loop(chords, barS, rate);
+    const size_t bar = static_cast<size_t>(barS * rate), eighth = bar / 8;
+    for (size_t i = 0; i < x.size(); ++i) {
+        const char what = textures[i / bar / 4];
+        const double t = static_cast<double>(i % eighth) / rate;
+        if (what != 'a') x[i] += static_cast<float>(0.2 * std::exp(-40 * t) * noise());
+        if (what == 'c') x[i] += static_cast<float>(0.3 * tone(110 * std::pow(2, (chords[i / bar][0] % 12) / 12.0), t));
+    }
+    return x;
+}
+
+TEST(ListenSignal, MusicFormFindsSectionsByTheirPlayers) {
+    const struct {
+        const char* textures;  // one letter a section of four bars
+        int sections;
+    } cases[] = {{"abc", 3}, {"aaa", 1}, {"aba", 2}, {"cab", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.textures);
+        EXPECT_EQ(music_form(sectioned_loop(c.textures, 2.0, 32000), 32000).sections, c.sections);
+    }
+}
+
 // A play takes the volume, pan and pitch set before it and in its own
 // millisecond (they reach the mixer with it), not those set later; a stop,
 // a free or the next play ends it; a play that ran out is not ended.

@@ -173,8 +173,8 @@ void music(const std::string& data) {
                     s.frames / static_cast<double>(s.rate), s.rate, stereo, centroid(mono(s), s.rate),
                     integrated(s, s.rate));
         MusicForm form = music_form(mono(s), s.rate);
-        std::printf("  %-14s %d bars of %.2f s, %d with a harmony of their own\n", "", form.bars, form.barSeconds,
-                    form.distinctBars);
+        std::printf("  %-14s %d bars of %.2f s, %d with a harmony of their own, %d section%s by their players\n", "",
+                    form.bars, form.barSeconds, form.distinctBars, form.sections, form.sections == 1 ? "" : "s");
     }
 }
 

@@ -12,6 +12,10 @@ constexpr double SHORTEST_BAR_S = 1.2, LONGEST_BAR_S = 5.0;
 // the same chord again, under another melody, comes out at 0.95 or more;
 // a chord that adds a seventh or moves its bass note, under 0.9.
 constexpr double SAME_HARMONY = 0.9;
+// A split into one more section must take this much off the bars' spread
+// (dB squared, summed over the bars) and this share of it.
+constexpr double NEW_SECTION_DB2 = 10, NEW_SECTION_SHARE = 0.35;
+constexpr int MOST_SECTIONS = 6;
 constexpr double HELD_QUANTILE = 0.3;  // a pitch class held in 70% of the bar's blocks
 
 Chroma unit(Chroma c) {
@@ -136,6 +140,78 @@ std::vector<Chroma> bar_harmonies(const Blocks& b, int rate, int bars, double ba
         for (int k = 0; k < 12; ++k) c[k] -= mean[k];
     return out;
 }
+// What a bar sounds like apart from its chord: its level, the share of it
+// in the bass (under 250 Hz), the middle (250 Hz..1 kHz) and the top (over
+// 4 kHz), all in dB, and how often something strikes in the top. A
+// section's players set these; its chords, which move within a register,
+// hardly do.
+using Texture = std::array<double, 5>;
+// dB a strike per second counts as: little, since blocks a quarter second
+// long blur strikes closer than that.
+constexpr double STRIKE_DB = 1.0;
+
+Texture texture_between(const Blocks& b, int rate, double from, double to) {
+    std::array<double, 8> band{};
+    int blocks = 0, strikes = 0;
+    double before = 0;
+    for (size_t k = 0; k < b.bands.size(); ++k) {
+        if (!middle_in(b, rate, k, from, to)) continue;
+        for (size_t i = 0; i < 8; ++i) band[i] += b.bands[k][i];
+        const double high = b.bands[k][6] + b.bands[k][7];
+        if (blocks++ > 0 && high > 2 * before) ++strikes;
+        before = high;
+    }
+    const double all = band[0] + band[1] + band[2] + band[3] + band[4] + band[5] + band[6] + band[7] + 1e-12;
+    auto db = [](double v) { return 10 * std::log10(v + 1e-12); };
+    return {db(all / std::max(blocks, 1)), db((band[0] + band[1]) / all), db((band[2] + band[3]) / all),
+            db((band[6] + band[7]) / all), STRIKE_DB * strikes / std::max(to - from, 1e-9)};
+}
+
+// The spread of bars [from, from + n) (circular) about their mean texture:
+// the sum of their squared distances from it, per feature.
+double spread(const std::vector<Texture>& t, size_t from, size_t n) {
+    Texture mean{};
+    for (size_t i = 0; i < n; ++i)
+        for (size_t f = 0; f < mean.size(); ++f) mean[f] += t[(from + i) % t.size()][f] / static_cast<double>(n);
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i)
+        for (size_t f = 0; f < mean.size(); ++f) sum += std::pow(t[(from + i) % t.size()][f] - mean[f], 2);
+    return sum / static_cast<double>(mean.size());
+}
+
+// The least total spread of the bars split into `k` runs of two bars or
+// more, the first starting at bar `start`.
+double best_split(const std::vector<Texture>& t, size_t start, int k) {
+    const size_t n = t.size();
+    const double none = 1e300;
+    // cost[j][m]: the first j bars from `start` in m runs.
+    std::vector<std::vector<double>> cost(n + 1, std::vector<double>(static_cast<size_t>(k) + 1, none));
+    cost[0][0] = 0;
+    for (size_t j = 2; j <= n; ++j)
+        for (size_t m = 1; m <= static_cast<size_t>(k); ++m)
+            for (size_t i = 0; i + 2 <= j; ++i)
+                if (cost[i][m - 1] < none) cost[j][m] = std::min(cost[j][m], cost[i][m - 1] + spread(t, start + i, j - i));
+    return cost[n][static_cast<size_t>(k)];
+}
+
+// Bars of one section share their players, so their textures lie close.
+// One more section is heard when splitting the bars once more brings their
+// spread about their sections' means down by a good part and by more than
+// chords moving under one set of players do. The loop is circular, so a
+// section may run over its end into its start.
+int sections_of(const Blocks& b, int rate, int bars, double barS) {
+    std::vector<Texture> t;
+    for (int i = 0; i < bars; ++i) t.push_back(texture_between(b, rate, i * barS, (i + 1) * barS));
+    int k = 1;
+    double cost = spread(t, 0, t.size());
+    for (; k < std::min(MOST_SECTIONS, bars / 2); ++k) {
+        double next = 1e300;
+        for (size_t start = 0; start < t.size(); ++start) next = std::min(next, best_split(t, start, k + 1));
+        if (cost - next < NEW_SECTION_DB2 || next > (1 - NEW_SECTION_SHARE) * cost) break;
+        cost = next;
+    }
+    return k;
+}
 }  // namespace
 
 double similarity(const Chroma& a, const Chroma& b) {
@@ -167,5 +243,6 @@ MusicForm music_form(const std::vector<float>& x, int rate) {
         if (std::none_of(seen.begin(), seen.end(), [&](const Chroma& s) { return similarity(s, c) >= SAME_HARMONY; }))
             seen.push_back(c);
     form.distinctBars = static_cast<int>(seen.size());
+    form.sections = sections_of(b, rate, form.bars, form.barSeconds);
     return form;
 }

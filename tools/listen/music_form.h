@@ -13,6 +13,7 @@ struct MusicForm {
     int bars = 0;            // bars in the loop
     double barSeconds = 0;
     int distinctBars = 0;    // bars whose harmony no earlier bar had
+    int sections = 0;        // runs of bars with players of their own (1: one texture throughout)
 };
 
 // `x` mono at `rate`, one whole loop.
