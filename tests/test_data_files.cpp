@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "game/asset_paths.h"
+#include "music_form.h"
 #include "game/story_texts.h"
 #include "platform/headless/headless.h"
 #include "runtime/paths.h"
@@ -284,6 +285,26 @@ TEST_F(DataFiles, MusicTracksAreBrightStereoLoopsOfSimilarLoudness) {
     auto [lo, hi] = std::minmax_element(level.begin(), level.end(),
                                         [](const auto& a, const auto& b) { return a.second < b.second; });
     EXPECT_LE(hi->second - lo->second, 3.0) << lo->first << " against " << hi->first;
+}
+
+// Every track carries a dozen harmonies or more, heard from its audio by the
+// listening report's own measure (its melody does not count). Its sections
+// by their players are printed for the record.
+TEST_F(DataFiles, MusicTracksCarryADozenHarmonies) {
+    std::set<std::string> seen;
+    for (const GameSound& g : game_sounds()) {
+        const Samples* s = get(g.path);
+        if (!s || !(g.use & USE_MUSIC) || !seen.insert(lower(g.path)).second) continue;
+        const std::vector<double> l = channel(*s, 0), r = channel(*s, s->channels - 1);
+        std::vector<float> mono(l.size());
+        for (size_t i = 0; i < l.size(); ++i) mono[i] = static_cast<float>((l[i] + r[i]) / 2.0);
+        const MusicForm form = music_form(mono, s->rate);
+        std::printf("  %-28s %2d bars, %2d harmonies, %d sections by their players\n", g.path.c_str(), form.bars,
+                    form.distinctBars, form.sections);
+        EXPECT_GE(form.bars, 12) << g.path;
+        EXPECT_GE(form.distinctBars, 12) << g.path;
+    }
+    EXPECT_EQ(seen.size(), 10u);
 }
 
 // ---- what the game's timing and pitch rely on --------------------------------------
