@@ -4,13 +4,15 @@
 # Others: make sounds (writes every sound file), make bench, make bench-desktop
 # (the real game's latency and dropouts on PulseAudio and PipeWire), make listen (the
 # listening report: seeded renders measured), make install, make windows
-# (skyrend.exe, skyrend-sim.exe and build-win/skyrend-windows.zip).
+# (skyrend.exe, skyrend-sim.exe and the zip a Windows player unpacks), make
+# package (the Debian package and the Windows zip).
 
 BUILD      ?= build
 TSAN_BUILD ?= build-tsan
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 WIN_BUILD  ?= build-win
+PKG_BUILD  ?= build-pkg
 COMMA := ,
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
@@ -18,7 +20,8 @@ FUZZ_SECONDS ?= 60
 # Ninja when present (checked when the rule runs, after the set-up installed it).
 CONFIGURE = cmake -S . -B $(1) $$(command -v ninja >/dev/null 2>&1 && echo -G Ninja) $(2)
 
-.PHONY: play check build deps-play deps-test sounds bench bench-desktop listen install tsan asan fuzz windows windows-check clean
+.PHONY: play check build deps-play deps-test sounds bench bench-desktop listen install tsan asan fuzz windows \
+  windows-check package package-check clean
 
 play: deps-play build
 	./$(BUILD)/skyrend
@@ -41,7 +44,7 @@ sounds: deps-play build
 
 # Every test: the unit and end-to-end tests, the ThreadSanitizer run and the
 # fuzzing run. The main test run comes last, so its summary closes the output.
-check: deps-test build tsan asan fuzz windows-check
+check: deps-test build tsan asan fuzz windows-check package-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # ThreadSanitizer: the tests whose names end in _concurrency.
@@ -91,6 +94,23 @@ windows-check: windows
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 	cd $(WIN_BUILD) && ctest --output-on-failure
 
+# The packages a player installs: build-pkg/skyrend_<version>_amd64.deb (a
+# build of its own, in the Debian games layout under /usr, with Debian's
+# build flags, hardening included) and the Windows zip of make windows.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+package: deps-test build windows
+	@[ -f $(PKG_BUILD)/CMakeCache.txt ] || $(call CONFIGURE,$(PKG_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DSKYREND_DEBIAN=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+	  "-DCMAKE_CXX_FLAGS=$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=$$($(DEB_FLAGS) LDFLAGS)")
+	cmake --build $(PKG_BUILD) -j $(JOBS) --target skyrend sounds data_files debian_docs
+	cd $(PKG_BUILD) && cpack -G DEB >cpack.log || { cat cpack.log; exit 1; }
+	@ls -l $(PKG_BUILD)/skyrend_*_amd64.deb $(WIN_BUILD)/skyrend-*-windows-x86_64.zip
+
+# lintian, then the .deb installed, played and removed (as root; skipped otherwise).
+package-check: package
+	bash tests/package_deb.sh $(PKG_BUILD)
+
 bench: deps-test build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
@@ -107,4 +127,4 @@ install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(PKG_BUILD)

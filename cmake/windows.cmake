@@ -3,6 +3,8 @@
 # one (skyrend-sim.exe and the unit tests, run under Wine by ctest). No
 # espeak-ng or speech-dispatcher: the game speaks through SAPI 5.
 set(CMAKE_EXECUTABLE_SUFFIX .exe)
+# The zip a Windows player unpacks (windows_zip below; tested under Wine).
+set(SKYREND_ZIP ${CMAKE_BINARY_DIR}/skyrend-${PROJECT_VERSION}-windows-x86_64.zip)
 set(SKYREND_BUILD_DATA "${CMAKE_BINARY_DIR}/data")
 # The data tree the tests read: the sounds are made by the Linux build's
 # soundgen (make windows passes its data folder here).
@@ -68,9 +70,9 @@ add_executable(keyprobe tests/tools/keyprobe.cpp)
 target_link_libraries(keyprobe PRIVATE skyrend_core_win32)
 
 # The zip a Windows player unpacks: the programs with the data beside them
-# (the generated sounds and the menu files), and the README.
+# (the generated sounds and the menu files), the README and a note on speech
+# and keys, both with Windows line endings.
 set(ZIP_STAGE ${CMAKE_BINARY_DIR}/zip/Skyrend)
-set(SKYREND_ZIP ${CMAKE_BINARY_DIR}/skyrend-windows.zip)
 add_custom_target(windows_zip
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/zip ${SKYREND_ZIP}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ZIP_STAGE}
@@ -78,7 +80,10 @@ add_custom_target(windows_zip
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/data ${ZIP_STAGE}
   COMMAND ${CMAKE_STRIP} -o ${ZIP_STAGE}/skyrend.exe $<TARGET_FILE:skyrend>
   COMMAND ${CMAKE_STRIP} -o ${ZIP_STAGE}/skyrend-sim.exe $<TARGET_FILE:skyrend-sim>
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/README.md ${ZIP_STAGE}/README.txt
+  COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/README.md -DOUT=${ZIP_STAGE}/README.txt
+          -P ${CMAKE_SOURCE_DIR}/cmake/crlf.cmake
+  COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/packaging/windows/KEYS-AND-SPEECH.txt
+          -DOUT=${ZIP_STAGE}/KEYS-AND-SPEECH.txt -P ${CMAKE_SOURCE_DIR}/cmake/crlf.cmake
   COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/zip
           ${CMAKE_COMMAND} -E tar cf ${SKYREND_ZIP} --format=zip Skyrend
   DEPENDS skyrend skyrend-sim

@@ -48,27 +48,11 @@ for pair in "packaging/$id.svg:share/icons/hicolor/scalable/apps/$id.svg" \
 done
 
 # The installed program, started from / (no game data there), finds the data
-# of its own install: its first logo is heard. Under Xvfb, with the audio
-# written by SDL's disk driver; SIGTERM ends it after a few seconds.
-if command -v Xvfb >/dev/null && command -v python3 >/dev/null; then
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
-    PIDS+=($!)
-    wait_for 10 test -s "$WORK/display"
-    (cd / && DISPLAY=:$(head -n1 "$WORK/display") SDL_AUDIODRIVER=disk \
-        SDL_DISKAUDIOFILE="$WORK/installed.raw" \
-        SPEECHD_ADDRESS=unix_socket:$WORK/no-speech-dispatcher \
-        exec timeout -s TERM 4 "$root/bin/skyrend" >/dev/null 2>"$WORK/installed.err")
-    peak=$(python3 -c '
-import array, sys
-a = array.array("f")
-data = open(sys.argv[1], "rb").read()
-a.frombytes(data[: len(data) // 4 * 4])
-print(max((abs(x) for x in a), default=0.0))' "$WORK/installed.raw" 2>/dev/null || echo 0)
-    python3 -c "import sys; sys.exit(0 if float('$peak') > 0.01 else 1)" ||
-        fail "the installed program started from / played nothing (peak $peak): $(head -c 500 "$WORK/installed.err")"
-else
-    fail "Xvfb or python3 is missing"
-fi
+# of its own install: its first logo is heard.
+need_tools Xvfb python3
+peak=$(peak_played_from_root "$root/bin/skyrend")
+audible "$peak" ||
+    fail "the installed program started from / played nothing (peak $peak): $(head -c 500 "$WORK/played.err")"
 
 on_failure() {
     echo "--- installed files"; (cd "$WORK/stage" && find . -maxdepth 5 | head -n 40)

@@ -3,6 +3,8 @@
 # accepts the desktop entry, appstreamcli the metadata, the icon is an SVG the
 # entry names, and man renders the manual page without a warning, listing
 # every key of the README's key table and every option `skyrend --help` gives.
+# The project's version is the one of the metadata's newest release, of the
+# Debian changelog's top entry and of `skyrend --version`.
 source "$(dirname "$0")/support/e2e.sh"
 SRC=${SKYREND_SOURCE:?SKYREND_SOURCE is not set}
 PKG=$SRC/packaging
@@ -29,6 +31,15 @@ if launch != "skyrend.desktop": print("the metadata launches", launch); ok = Fal
 sys.exit(0 if ok else 1)
 PY
 
+VERSION=${SKYREND_VERSION:?SKYREND_VERSION is not set}
+released=$(python3 -c 'import sys, xml.etree.ElementTree as ET
+r = ET.parse(sys.argv[1]).getroot().find("releases/release")
+print("" if r is None else r.get("version"))' "$PKG/$ID.metainfo.xml")
+[ "$released" = "$VERSION" ] ||
+    fail "the metadata's newest release is \"$released\", the project's version $VERSION"
+changed=$(sed -n '1s/^skyrend (\([^)]*\)).*/\1/p' "$PKG/changelog")
+[ "$changed" = "$VERSION" ] || fail "the changelog's top entry is \"$changed\", the project's version $VERSION"
+
 LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$PKG/skyrend.6" >"$WORK/man" 2>"$WORK/man.err" ||
     fail "man -l failed: $(head -c 500 "$WORK/man.err")"
 [ -s "$WORK/man.err" ] && fail "man warns: $(head -c 500 "$WORK/man.err")"
@@ -48,6 +59,8 @@ done <"$WORK/readme-keys"
 # Every long option `skyrend --help` prints is in OPTIONS. A program that
 # opens its window for --help instead is stopped and said so.
 if [ -n "${SKYREND_BIN:-}" ] && [ -x "$SKYREND_BIN" ]; then
+    said=$(DISPLAY= timeout 3 "$SKYREND_BIN" --version 2>&1)
+    [ "$said" = "skyrend $VERSION" ] || fail "skyrend --version says \"$said\", the project's version is $VERSION"
     DISPLAY= SDL_AUDIODRIVER=dummy SPEECHD_ADDRESS=unix_socket:$WORK/none \
         timeout 3 "$SKYREND_BIN" --help >"$WORK/help" 2>/dev/null
     if [ $? -eq 0 ]; then

@@ -47,7 +47,9 @@ void guardRun() { headless::set_until(headless::now() + 120000); }
 
 class FrameLoop : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { fresh(); }
+    // A game in play with no frames recorded; the tables call it per row.
+    static void fresh() {
         bringUp();
         gameInPlay();
         frames.clear();
@@ -95,60 +97,60 @@ TEST_F(FrameLoop, StatusKeysTogetherSpeakInTheOrderLandedHealthKilled) {
 // ---- radar switch ----
 
 TEST_F(FrameLoop, RadarKeySwitchesOnAndOffWithACueEachTime) {
-    press(key::R);
-    controlsFrame();
-    letGo(key::R);
-    controlsFrame();
-    EXPECT_EQ(game.radarOn, 1);
-    const int onCue = game.cueSound;
-    EXPECT_EQ(lines(), (std::vector<std::string>{"sound_load " + std::to_string(onCue) + " " + asset::RADAR_ON,
-                                                  playOnce(onCue)}));
-    headless::clear_traced();
-    press(key::R);
-    controlsFrame();
-    letGo(key::R);
-    controlsFrame();
-    EXPECT_EQ(game.radarOn, 0);
-    const int offCue = game.cueSound;
-    EXPECT_EQ(lines(), (std::vector<std::string>{"sound_load " + std::to_string(offCue) + " " + asset::RADAR_OFF,
-                                                  playOnce(offCue)}));
+    const struct {
+        int radarOn;
+        const char* cue;
+    } cases[] = {{1, asset::RADAR_ON}, {0, asset::RADAR_OFF}};
+    std::vector<int> cues;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cue);
+        headless::clear_traced();
+        tapInPlay(key::R);
+        EXPECT_EQ(game.radarOn, c.radarOn);
+        cues.push_back(game.cueSound);
+        const std::string load = "sound_load " + std::to_string(cues.back()) + " " + c.cue;
+        EXPECT_EQ(lines(), (std::vector<std::string>{load, playOnce(cues.back())}));
+    }
     headless::advance(500);
-    EXPECT_FALSE(stillHeld(onCue)) << "the replaced cue is released once it has played";
-    EXPECT_TRUE(stillHeld(offCue));
+    EXPECT_FALSE(stillHeld(cues[0])) << "the replaced cue is released once it has played";
+    EXPECT_TRUE(stillHeld(cues[1]));
 }
 
 // ---- music volume ----
 
+// Held for five frames, a key steps once a frame until its limit; the
+// ambience is never touched.
 TEST_F(FrameLoop, MusicVolumeKeysStepOncePerFrameAndStopAtTheLimits) {
-    const int music = game.gameMusic;
-    game.musicVolume = 98;
-    press(key::PAGEUP);
-    for (int i = 0; i < 5; ++i) controlsFrame();
-    EXPECT_EQ(game.musicVolume, 100);
-    EXPECT_EQ(lines(), (std::vector<std::string>{"sound_volume " + std::to_string(music) + " 99",
-                                                  "sound_volume " + std::to_string(music) + " 100"}));
-    letGo(key::PAGEUP);
-    headless::clear_traced();
-    game.musicVolume = 1;
-    press(key::PAGEDOWN);
-    for (int i = 0; i < 5; ++i) controlsFrame();
-    EXPECT_EQ(game.musicVolume, 0);
-    EXPECT_EQ(lines(), (std::vector<std::string>{"sound_volume " + std::to_string(music) + " 0"}));
-    EXPECT_EQ(countPrefix("sound_volume " + std::to_string(game.player.ambienceSound)), 0);
+    const struct {
+        int key;
+        int start, end;
+        std::vector<int> sets;   // the volumes set, in order
+    } cases[] = {{key::PAGEUP, 98, 100, {99, 100}}, {key::PAGEDOWN, 1, 0, {0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key == key::PAGEUP ? "PageUp" : "PageDown");
+        headless::clear_traced();
+        game.musicVolume = c.start;
+        press(c.key);
+        for (int i = 0; i < 5; ++i) controlsFrame();
+        letGo(c.key);
+        EXPECT_EQ(game.musicVolume, c.end);
+        std::vector<std::string> want;
+        const std::string music = "sound_volume " + std::to_string(game.gameMusic) + " ";
+        for (int v : c.sets) want.push_back(music + std::to_string(v));
+        EXPECT_EQ(lines(), want);
+        EXPECT_EQ(countPrefix("sound_volume " + std::to_string(game.player.ambienceSound)), 0);
+    }
 }
 
 // ---- F12 ----
 
 TEST_F(FrameLoop, F12SetsTheLastChapterValuesWithoutSpeaking) {
     for (int stage : {0, 1, 2, 3, 4, 5, 7}) {
-        bringUp();
-        gameInPlay();
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        fresh();
         game.storyStage = stage;
         game.shipsKilled = 77;
-        press(key::F12);
-        controlsFrame();
-        letGo(key::F12);
-        controlsFrame();
+        tapInPlay(key::F12);
         EXPECT_EQ(game.shipCount, 5);
         EXPECT_EQ(game.maxShipType, 5);
         EXPECT_EQ(game.shipsKilled, 180);
@@ -159,18 +161,16 @@ TEST_F(FrameLoop, F12SetsTheLastChapterValuesWithoutSpeaking) {
 
 TEST_F(FrameLoop, F12InAnyStageTellsTheJokeInTheSameFrameAndStartsTheEndlessPhase) {
     for (int stage : {1, 3, 7}) {
-        bringUp();
-        gameInPlay();
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        fresh();
         game.storyStage = stage;
         game.storyTexts[6] = "The joke.";
-        frames.clear();
         framesSinceJoke = 0;
         frameEndHook = recordAndLeaveAfterJoke;
-        guardRun();
         headless::set_key_source(returnPresser);
         headless::set_key_script(tapAt(headless::now() + 30, key::F12));
         frameLoop();
-        EXPECT_EQ(indexOf(speak("The joke.")) >= 0, true) << "stage " << stage;
+        EXPECT_GE(indexOf(speak("The joke.")), 0);
         EXPECT_EQ(game.storyStage, 7);
         EXPECT_EQ(game.maxShipType, 5);
         // 180 from F12, 5 for the clearing before the joke, 5 more on Escape
@@ -223,10 +223,8 @@ TEST_F(FrameLoop, DeathEndsTheLoop) {
 
 TEST_F(FrameLoop, FramesCountFromOneInEachGameAndLastEighteenVirtualMilliseconds) {
     for (int gameNo = 0; gameNo < 2; ++gameNo) {
-        bringUp();
-        gameInPlay();
-        frames.clear();
-        guardRun();
+        SCOPED_TRACE("game " + std::to_string(gameNo + 1));
+        fresh();
         frameEndHook = recordFrame;
         const uint32_t start = headless::now();
         headless::set_key_script(tapAt(start + 400, key::ESCAPE, 20));

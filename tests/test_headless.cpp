@@ -60,12 +60,22 @@ std::string temp_path(const char* name) {
 
 // ---- key script parsing ----------------------------------------------------
 
+// Compares parsed events one by one, naming the script and the event.
+void expect_events(const std::vector<KeyEvent>& got, const std::vector<KeyEvent>& want, const char* script) {
+    ASSERT_EQ(got.size(), want.size()) << script;
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].time, want[i].time) << script << " #" << i;
+        EXPECT_EQ(got[i].code, want[i].code) << script << " #" << i;
+        EXPECT_EQ(got[i].down, want[i].down) << script << " #" << i;
+    }
+}
+
 struct ScriptCase {
     const char* text;
     std::vector<KeyEvent> want;
 };
 
-TEST(KeyScript, ParsesEveryFormAndName) {
+TEST(KeyScript, ParsesEveryFormAndNameInOrder) {
     const ScriptCase cases[] = {
         {"100 down Escape", {{100, key::ESCAPE, true}}},
         {"7 up return", {{7, key::RETURN, false}}},
@@ -83,16 +93,17 @@ TEST(KeyScript, ParsesEveryFormAndName) {
         {"# a comment\n\n   \n10 down Escape # held\r\n20 up Escape\r\n",
          {{10, key::ESCAPE, true}, {20, key::ESCAPE, false}}},
         {"4294967295 down Escape", {{4294967295u, key::ESCAPE, true}}},
+        // Equal times keep the order their lines stand in; a tap's up stands
+        // at its own time in the place of the tap line (line 2's up at 300
+        // comes after line 1, before line 4).
+        {"300 up Left\n100 tap Space 200\n100 down Left\n300 down Space\n50 down Up\n",
+         {{50, key::UP, true}, {100, key::SPACE, true}, {100, key::LEFT, true},
+          {300, key::LEFT, false}, {300, key::SPACE, false}, {300, key::SPACE, true}}},
+        // A zero-hold tap after a down of the same key goes down, then up.
+        {"10 down Space\n10 tap Space 0\n",
+         {{10, key::SPACE, true}, {10, key::SPACE, true}, {10, key::SPACE, false}}},
     };
-    for (const ScriptCase& c : cases) {
-        std::vector<KeyEvent> got = parse_ok(c.text);
-        ASSERT_EQ(got.size(), c.want.size()) << c.text;
-        for (size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].time, c.want[i].time) << c.text << " #" << i;
-            EXPECT_EQ(got[i].code, c.want[i].code) << c.text << " #" << i;
-            EXPECT_EQ(got[i].down, c.want[i].down) << c.text << " #" << i;
-        }
-    }
+    for (const ScriptCase& c : cases) expect_events(parse_ok(c.text), c.want, c.text);
 }
 
 struct BadCase {
@@ -130,35 +141,6 @@ TEST(KeyScript, MalformedLinesAreRefusedNamingTheLine) {
         // "line 1" must not be satisfied by "line 11"
         EXPECT_NE(error.find(std::string(c.line) + ":"), std::string::npos) << error;
     }
-}
-
-TEST(KeyScript, OrdersByTimeThenFileOrder) {
-    // Equal times keep the order their lines stand in; a tap's up stands at
-    // its own time in the place of the tap line.
-    std::vector<KeyEvent> got = parse_ok(
-        "300 up Left\n"           // line 1
-        "100 tap Space 200\n"     // line 2: down 100, up 300 (after line 1, before line 4)
-        "100 down Left\n"         // line 3
-        "300 down Space\n"        // line 4
-        "50 down Up\n");          // line 5
-    const std::vector<KeyEvent> want = {
-        {50, key::UP, true},   {100, key::SPACE, true},  {100, key::LEFT, true},
-        {300, key::LEFT, false}, {300, key::SPACE, false}, {300, key::SPACE, true},
-    };
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-        EXPECT_EQ(got[i].time, want[i].time) << i;
-        EXPECT_EQ(got[i].code, want[i].code) << i;
-        EXPECT_EQ(got[i].down, want[i].down) << i;
-    }
-}
-
-TEST(KeyScript, ZeroHoldTapGoesDownThenUp) {
-    std::vector<KeyEvent> got = parse_ok("10 down Space\n10 tap Space 0\n");
-    ASSERT_EQ(got.size(), 3u);
-    EXPECT_TRUE(got[0].down);
-    EXPECT_TRUE(got[1].down);
-    EXPECT_FALSE(got[2].down);
 }
 
 // ---- the clock ---------------------------------------------------------------
@@ -439,27 +421,37 @@ TEST_F(Headless, UntilEndsTheRunWithThreeAtThatMillisecond) {
     std::remove(wavPath.c_str());
 }
 
-TEST_F(Headless, UntilAlreadyPassedEndsAtOnce) {
-    EXPECT_EXIT(
-        {
-            plat::sleep_ms(10);
-            headless::set_until(5);
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(3), "");
-}
+// Other ways the clock reaches the limit; each must end the run with 3.
+struct UntilCase {
+    const char* name;
+    void (*run)();
+};
 
-TEST_F(Headless, UntilIsReachedBySnapshotsAndWindowWaitsToo) {
-    EXPECT_EXIT(
-        {
-            headless::set_until(3);
-            uint8_t keys[256];
-            plat::keyboard_snapshot(keys);
-            plat::window_event(1);
-            plat::keyboard_snapshot(keys);
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(3), "");
+TEST_F(Headless, UntilEndsTheRunHoweverTheClockGetsThere) {
+    const UntilCase cases[] = {
+        {"already passed: at once",
+         [] {
+             plat::sleep_ms(10);
+             headless::set_until(5);
+         }},
+        {"by snapshots and window waits",
+         [] {
+             headless::set_until(3);
+             uint8_t keys[256];
+             plat::keyboard_snapshot(keys);
+             plat::window_event(1);
+             plat::keyboard_snapshot(keys);
+         }},
+    };
+    for (const UntilCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                c.run();
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(3), "");
+    }
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ struct Spelling {
     const char* real;  // below the root; "" when nothing is there
 };
 
-TEST_F(PathsTest, ComponentsMatchWithoutRegardToCaseAndBothSeparators) {
+TEST_F(PathsTest, ComponentsMatchWithoutRegardToCaseAndBothSeparatorsAndMissingOnesGiveNothing) {
     const Spelling cases[] = {
         {"sounds/Misc/M_Click.wav", "sounds/Misc/M_Click.wav"},
         {"Sounds/Misc/M_Click.wav", "sounds/Misc/M_Click.wav"},
@@ -79,16 +79,12 @@ TEST_F(PathsTest, ComponentsMatchWithoutRegardToCaseAndBothSeparators) {
         {"sounds//music///game1.wav", "sounds/music/game1.wav"},
         {"./sounds/music/game1.wav", "sounds/music/game1.wav"},
         {"sounds", "sounds"},
+        {"sounds/nothere/M_Click.wav", ""}, {"nothere.wav", ""}, {"sounds/Misc/M_Clack.wav", ""},
+        {"Menu/main.mnu/deeper", ""}, {"sounds/Misc/M_Click.wav.bak", ""}, {"sounds/Misc/M_Click", ""},
+        {"", ""},
     };
     for (const Spelling& c : cases)
-        EXPECT_EQ(resolve_path(c.gamePath), dir + "/" + c.real) << c.gamePath;
-}
-
-TEST_F(PathsTest, MissingComponentsGiveNothing) {
-    for (const char* path : {"sounds/nothere/M_Click.wav", "nothere.wav", "sounds/Misc/M_Clack.wav",
-                             "Menu/main.mnu/deeper", "sounds/Misc/M_Click.wav.bak",
-                             "sounds/Misc/M_Click", ""})
-        EXPECT_EQ(resolve_path(path), "") << path;
+        EXPECT_EQ(resolve_path(c.gamePath), *c.real ? dir + "/" + c.real : "") << c.gamePath;
 }
 
 TEST_F(PathsTest, AbsolutePathsIgnoreTheRoot) {
@@ -212,13 +208,15 @@ struct RootCase {
 };
 
 TEST_F(DataRootTest, TheFirstFolderThatReallyHoldsTheGameDataIsTheRoot) {
+    // Where this build installs its data, seen from the folder of the program.
+    const std::string installed = (fs::path("bin") / SKYREND_DATADIR_FROM_BIN).lexically_normal().string();
     const RootCase cases[] = {
         {"working folder first", {"cwd", "bin/data"}, {}, "cwd", "cwd"},
         {"an empty sounds folder is no data", {"bin/data"}, {"cwd/sounds/"}, "cwd", "bin/data"},
         {"nor a menu folder of another program", {"bin/data"}, {"cwd/Menu/other.mnu"}, "cwd", "bin/data"},
         {"nor a menu file without sounds", {"bin/data"}, {"cwd/Menu/main.mnu"}, "cwd", "bin/data"},
-        {"an install moved as a whole", {"share/skyrend"}, {"bin/data/sounds/x.wav"}, "elsewhere",
-         "share/skyrend"},
+        {"an install moved as a whole", {installed}, {"bin/data/sounds/x.wav"}, "elsewhere",
+         installed.c_str()},
     };
     for (const RootCase& c : cases) {
         for (const std::string& folder : c.data) gameData(*this, folder);

@@ -65,7 +65,8 @@ struct LevelCase {
 };
 
 TEST_F(PlayerTest, LaserLevelFollowsTheSinglePrecisionCharge) {
-    const LevelCase cases[] = {{1, 1},  {20, 1}, {40, 1}, {41, 2}, {60, 2},  {61, 3},
+    // 0: a release without any charge still fires level one.
+    const LevelCase cases[] = {{0, 1},  {1, 1},  {20, 1}, {40, 1}, {41, 2}, {60, 2},  {61, 3},
                                {80, 3}, {81, 4}, {99, 4}, {100, 5}, {200, 5}};
     for (const LevelCase& c : cases) {
         headless::clear_traced();
@@ -91,11 +92,6 @@ TEST_F(PlayerTest, PowerUpPlaysOncePerChargeAndStopsOnTheShot) {
     EXPECT_EQ(countOf(playOnce(game.player.powerUpSound)), 1);
     fireLaser();
     EXPECT_EQ(countOf(stopOf(game.player.powerUpSound)), 1);
-}
-
-TEST_F(PlayerTest, ReleaseWithoutChargeFiresLevelOne) {
-    fireLaser();
-    EXPECT_EQ(countOf(playOnce(game.player.laserSounds[1])), 1);
 }
 
 TEST_F(PlayerTest, HoldingFiresByItselfInFrame201AndStartsTheNextCharge) {
@@ -291,14 +287,16 @@ struct RadarCase {
     int cloaked;
     float offset;
     int beeps;
+    bool waiting = false;   // destroyed, its slot waiting to respawn
 };
 
-TEST_F(PlayerTest, RadarIgnoresCloakedGunnersAndCloakersAndShipsOutOfReach) {
+TEST_F(PlayerTest, RadarIgnoresCloakedGunnersAndCloakersWaitingShipsAndShipsOutOfReach) {
     const RadarCase cases[] = {
         {ship_type::SLOW, 0, 1.5f, 1}, {ship_type::SLOW, 0, 2.0f, 0},
         {ship_type::CLOAKER, 1, 0.0f, 0}, {ship_type::CLOAKER, 0, 0.0f, 1},
         {ship_type::GUNNER, 1, 0.0f, 0}, {ship_type::GUNNER, 0, 0.0f, 1},
         {ship_type::DRIFTER, 1, 0.0f, 1}, {ship_type::HEAVY, 1, 1.0f, 1},
+        {ship_type::SLOW, 0, 0.0f, 0, true},
     };
     for (const RadarCase& c : cases) {
         bringUp();
@@ -306,20 +304,12 @@ TEST_F(PlayerTest, RadarIgnoresCloakedGunnersAndCloakersAndShipsOutOfReach) {
         game.player.x = 20.0f;
         spawnAs(game.ships[1], c.type, 20.0f + c.offset);
         game.ships[1].cloaked = c.cloaked;
+        if (c.waiting) destroyShip(game.ships[1]);
         game.radarTick = 5;
         headless::clear_traced();
         radarScan();
         EXPECT_EQ(countOf(playOnce(game.player.radarSound)), c.beeps)
-            << "type " << c.type << " cloaked " << c.cloaked << " offset " << c.offset;
+            << "type " << c.type << " cloaked " << c.cloaked << " offset " << c.offset
+            << " waiting " << c.waiting;
     }
-}
-
-TEST_F(PlayerTest, RadarSilentForWaitingShips) {
-    game.player.x = 20.0f;
-    spawnAs(game.ships[1], ship_type::SLOW, 20.0f);
-    destroyShip(game.ships[1]);
-    game.radarTick = 5;
-    headless::clear_traced();
-    radarScan();
-    EXPECT_EQ(countOf(playOnce(game.player.radarSound)), 0);
 }

@@ -10,10 +10,13 @@ using namespace gt;
 
 class Ships : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { fresh(); }
+    // A game in play with the player out of reach of x <= 45; the tables
+    // call it again for each row.
+    static void fresh() {
         bringUp();
         gameInPlay();
-        game.player.x = 48.0f;   // out of reach of x <= 45
+        game.player.x = 48.0f;
     }
     Ship& ship() { return game.ships[1]; }
     // Runs frames of updateShips until `done` holds; returns the frame count.
@@ -39,9 +42,7 @@ TEST_F(Ships, EachTypeLandsOnItsFrameOfFlight) {
                                 {ship_type::CLOAKER, 1000},
                                 {ship_type::GUNNER, 1000}};
     for (const FlightCase& c : cases) {
-        bringUp();
-        gameInPlay();
-        game.player.x = 48.0f;
+        fresh();
         spawnAs(ship(), c.type, 30.0f);
         const Ship before = ship();
         headless::clear_traced();
@@ -271,22 +272,28 @@ TEST_F(Ships, TwoHitsInOneFrameTakeHealthBelowZero) {
 
 // ---- respawn waits ----
 
-TEST_F(Ships, ShotShipIsFollowedRespawnDelayFramesLater) {
-    spawnAs(ship(), ship_type::SLOW, 30.0f);
-    game.player.x = 30.0f;
-    fireLaser();   // in the key handling, before this frame's updateShips
-    const int delay = ship().respawnDelay;
-    const int spawned = framesUntil([&] { return ship().active == 1; });
-    EXPECT_EQ(spawned - 1, delay) << "the frame of the shot waits too";
-}
-
-TEST_F(Ships, ClearedShipWaitsOneFrameLonger) {
-    spawnAs(ship(), ship_type::SLOW, 30.0f);
-    updateShips();
-    destroyAllShips();   // in the progression check, after updateShips
-    const int delay = ship().respawnDelay;
-    const int spawned = framesUntil([&] { return ship().active == 1; });
-    EXPECT_EQ(spawned, delay + 1);
+// A destroyed ship's slot stays empty for its drawn delay counted from the
+// frame after the destruction: the frame of a shot (in the key handling,
+// before that frame's updateShips) waits too, and a clear (in the
+// progression check, after updateShips) therefore waits one frame longer.
+// A shot comes in the key handling, before that frame's updateShips, so the
+// frame of the shot waits too; a clear comes in the progression check, after
+// updateShips, and so waits one frame longer. Both come to the delay plus one.
+TEST_F(Ships, DestroyedShipIsFollowedOneFrameAfterItsDelay) {
+    for (const bool shot : {true, false}) {
+        SCOPED_TRACE(shot ? "shot" : "cleared");
+        fresh();
+        spawnAs(ship(), ship_type::SLOW, 30.0f);
+        if (shot) {
+            game.player.x = 30.0f;
+            fireLaser();
+        } else {
+            updateShips();
+            destroyAllShips();
+        }
+        const int delay = ship().respawnDelay;
+        EXPECT_EQ(framesUntil([&] { return ship().active == 1; }), delay + 1);
+    }
 }
 
 TEST_F(Ships, LandedShipIsFollowedAtOnceUnlessTheSlotHasADelay) {
@@ -328,8 +335,7 @@ TEST_F(Ships, SpawnDrawsTypeThenPositionThenPitch) {
 
 TEST_F(Ships, SpawnLoadsTheTypesSoundsAndStartsTheEngine) {
     for (int type = 1; type <= ship_type::COUNT; ++type) {
-        bringUp();
-        gameInPlay();
+        fresh();
         spawnAs(ship(), type, 30.0f);
         for (int s = 1; s <= 8; ++s) {
             if (asset::SHIP[type][s] == nullptr) continue;

@@ -370,4 +370,16 @@ TEST_F(Speech, HeadlessEngineIsSilentUnlessAWavIsWritten) {
     std::filesystem::remove(wav);
 }
 
+// "none" turns speech off on every platform, even one with a single engine;
+// the next choice brings the engine back.
+TEST_F(Speech, ChoosingNoneOpensNoEngineAndAnotherChoiceReopensIt) {
+    speech_choose_engine("none");
+    EXPECT_EQ(speech_init(), 0);
+    EXPECT_EQ(speech_speak("Unheard."), 0);
+    speech_choose_engine("auto");
+    EXPECT_EQ(speech_init(), 1);
+    EXPECT_EQ(speech_speak("Heard."), 1);
+    speech_shutdown();
+}
+
 }  // namespace

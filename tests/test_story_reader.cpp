@@ -34,6 +34,15 @@ std::string handleOf(const std::string& path) {
     return "?";
 }
 
+// The reader's own sounds and the game's music, as the trace names them.
+struct ReaderHandles {
+    std::string open = handleOf("sounds/misc/S_Open.wav");
+    std::string cont = handleOf("sounds/misc/s_continue.wav");
+    std::string close = handleOf("sounds/misc/s_close.wav");
+    std::string music = handleOf("sounds/music/s5.wav");
+    std::string gm = std::to_string(game.gameMusic);
+};
+
 // Return let go at each of the given virtual times (held 50 ms before).
 void tapReturnAt(std::initializer_list<uint32_t> times) {
     std::vector<headless::KeyEvent> script;
@@ -135,8 +144,7 @@ TEST_F(StoryReader, ReturnHeldAcrossPassesAdvancesOnceOnRelease) {
     readStory("One. Two. Three.", "s5");
     headless::set_key(key::ESCAPE, false);
     EXPECT_EQ(spoken(), (std::vector<std::string>{"One.", " Two."}));
-    const std::string cont = handleOf("sounds/misc/s_continue.wav");
-    EXPECT_EQ(trace::countOf("sound_play " + cont + " once"), 1);
+    EXPECT_EQ(trace::countOf("sound_play " + ReaderHandles().cont + " once"), 1);
     for (const std::string& line : headless::traced())
         if (line.find("speech_speak \" Two.\"") != std::string::npos) {
             EXPECT_GE(timeOf(line), t0 + 400);
@@ -154,56 +162,45 @@ TEST_F(StoryReader, EscapeHeldInTheFirstPassClosesAtOnce) {
 TEST_F(StoryReader, EachReturnSpeaksTheNextChunkAfterTheContinueSound) {
     tapReturnAt({t0 + 100, t0 + 200, t0 + 300});
     readStory("One. Two. Three.", "s5");
-    const std::string cont = handleOf("sounds/misc/s_continue.wav");
-    const std::string close = handleOf("sounds/misc/s_close.wav");
+    const ReaderHandles h;
+    const std::string cont = "sound_play " + h.cont + " once", close = "sound_play " + h.close + " once";
     std::vector<std::string> got;
     for (const std::string& e : lines())
-        if (e.rfind("speech_", 0) == 0 || e == "sound_play " + cont + " once" ||
-            e == "sound_play " + close + " once")
-            got.push_back(e);
+        if (e.rfind("speech_", 0) == 0 || e == cont || e == close) got.push_back(e);
     // The Return on the last chunk closes: no continue sound, nothing spoken.
-    EXPECT_EQ(got, (std::vector<std::string>{
-                       "speech_speak \"One.\"", "speech_stop", "sound_play " + cont + " once",
-                       "speech_speak \" Two.\"", "speech_stop", "sound_play " + cont + " once",
-                       "speech_speak \" Three.\"", "sound_play " + close + " once"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"speech_speak \"One.\"", "speech_stop", cont,
+                                             "speech_speak \" Two.\"", "speech_stop", cont,
+                                             "speech_speak \" Three.\"", close}));
 }
 
 TEST_F(StoryReader, OpensInItsOrder) {
     game.musicVolume = 37;
     readAndLeave("First. Second.");
     const std::vector<std::string> ev = lines();
-    const std::string open = handleOf("sounds/misc/S_Open.wav");
-    const std::string cont = handleOf("sounds/misc/s_continue.wav");
-    const std::string close = handleOf("sounds/misc/s_close.wav");
-    const std::string music = handleOf("sounds/music/s5.wav");
-    const std::string gm = std::to_string(game.gameMusic);
+    const ReaderHandles h;
     ASSERT_GE(ev.size(), 9u);
     EXPECT_EQ(std::vector<std::string>(ev.begin(), ev.begin() + 9),
               (std::vector<std::string>{
-                  "sound_load " + open + " sounds/misc/S_Open.wav", "sound_play " + open + " once",
-                  "sound_load " + cont + " sounds/misc/s_continue.wav",
-                  "sound_load " + close + " sounds/misc/s_close.wav", "sound_stop " + gm,
-                  "sound_load " + music + " sounds/music/s5.wav", "sound_play " + music + " loop",
-                  "sound_volume " + music + " 37", "speech_speak \"First.\""}));
-    EXPECT_NE(open, "0");
-    EXPECT_NE(music, "0");
-    EXPECT_EQ(std::to_string(game.screenMusic), music);
+                  "sound_load " + h.open + " sounds/misc/S_Open.wav", "sound_play " + h.open + " once",
+                  "sound_load " + h.cont + " sounds/misc/s_continue.wav",
+                  "sound_load " + h.close + " sounds/misc/s_close.wav", "sound_stop " + h.gm,
+                  "sound_load " + h.music + " sounds/music/s5.wav", "sound_play " + h.music + " loop",
+                  "sound_volume " + h.music + " 37", "speech_speak \"First.\""}));
+    EXPECT_NE(h.open, "0");
+    EXPECT_NE(h.music, "0");
+    EXPECT_EQ(std::to_string(game.screenMusic), h.music);
 }
 
 TEST_F(StoryReader, ClosesInItsOrderWithHalfASecondAfterTheCloseSound) {
     readAndLeave("Only.");
     const std::vector<std::string>& lines = headless::traced();
-    const std::string open = handleOf("sounds/misc/S_Open.wav");
-    const std::string cont = handleOf("sounds/misc/s_continue.wav");
-    const std::string close = handleOf("sounds/misc/s_close.wav");
-    const std::string music = handleOf("sounds/music/s5.wav");
-    const std::string gm = std::to_string(game.gameMusic);
+    const ReaderHandles h;
     const std::vector<std::string> ev = trace::lines();
     ASSERT_GE(ev.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(ev.end() - 6, ev.end()),
-              (std::vector<std::string>{"sound_play " + close + " once", "sound_free " + open,
-                                        "sound_free " + cont, "sound_free " + close,
-                                        "sound_stop " + music, "sound_play " + gm + " loop"}));
+              (std::vector<std::string>{"sound_play " + h.close + " once", "sound_free " + h.open,
+                                        "sound_free " + h.cont, "sound_free " + h.close,
+                                        "sound_stop " + h.music, "sound_play " + h.gm + " loop"}));
     EXPECT_EQ(timeOf(lines[lines.size() - 5]) - timeOf(lines[lines.size() - 6]), 500u);
     EXPECT_EQ(headless::now(), timeOf(lines.back()));
 }
@@ -232,8 +229,8 @@ TEST_F(StoryReader, PageKeysSetTheReadersMusicAndTheGameMusicKeepsItsVolume) {
         readStory("One. Two.", "s5");
         headless::set_key(key::ESCAPE, false);
         EXPECT_EQ(game.musicVolume, c.expected);
-        const std::string music = handleOf("sounds/music/s5.wav");
-        const std::string gm = std::to_string(game.gameMusic);
+        const ReaderHandles h;
+        const std::string &music = h.music, &gm = h.gm;
         // One volume set at the opening, then one per step actually taken.
         int musicSets = 0, gameSets = 0;
         for (const std::string& e : lines()) {

@@ -177,20 +177,17 @@ TEST_F(TextFileTest, TwoOpenFilesReadIndependently) {
     EXPECT_NE(file_at_end(b), 0);
 }
 
-TEST_F(TextFileTest, WhatCannotBeOpenedGivesZero) {
-    EXPECT_EQ(file_open_read(ANY_ID, dir + "/missing.mnu"), 0);
-    EXPECT_EQ(file_open_read(ANY_ID, dir + "/nofolder/missing.mnu"), 0);
-    EXPECT_EQ(file_open_read(ANY_ID, dir), 0);  // a folder is no text file
-    EXPECT_EQ(file_open_read(ANY_ID, ""), 0);
-}
-
 // Only ANY_ID opens: a number chosen by the caller is refused rather than
 // silently replacing a file another reader holds.
-TEST_F(TextFileTest, OnlyAnyIdOpens) {
-    std::string path = write("f.txt", "A\n");
-    EXPECT_EQ(file_open_read(0, path), 0);
-    EXPECT_EQ(file_open_read(5, path), 0);
-    EXPECT_EQ(file_open_read(-2, path), 0);
+TEST_F(TextFileTest, WhatCannotBeOpenedAndEveryIdButAnyIdGiveZero) {
+    const std::string path = write("f.txt", "A\n");
+    const struct {
+        int id;
+        std::string path;
+    } cases[] = {{ANY_ID, dir + "/missing.mnu"}, {ANY_ID, dir + "/nofolder/missing.mnu"},
+                 {ANY_ID, dir},  // a folder is no text file
+                 {ANY_ID, ""},   {0, path}, {5, path}, {-2, path}};
+    for (const auto& c : cases) EXPECT_EQ(file_open_read(c.id, c.path), 0) << "id " << c.id << ", " << c.path;
     EXPECT_NE(file_open_read(ANY_ID, path), 0);
 }
 

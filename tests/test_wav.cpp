@@ -88,6 +88,7 @@ struct Row {
     Bytes file;
     WavError want;
     int64_t frames;  // when accepted
+    std::vector<int16_t> samples = {};  // when given, what the data decodes to
 };
 
 std::vector<Row> malformed_table() {
@@ -151,6 +152,11 @@ std::vector<Row> malformed_table() {
         {"many zero-size chunks", riff({chunk("fmt ", fmt_body(ok)), manyZero, chunk("data", FOUR)}), WavError::None, 4},
         {"odd LIST before data", riff({chunk("fmt ", fmt_body(ok)), chunk("LIST", Bytes(5, 'x')), chunk("data", FOUR)}),
          WavError::None, 4},
+        {"an odd chunk's pad byte is stepped over",
+         riff({chunk("fmt ", fmt_body(ok)), chunk("LIST", Bytes(3, 'x')), chunk("data", FOUR)}), WavError::None, 4,
+         {100, -200, 300, -400}},
+        {"the first data chunk is the one", riff({chunk("fmt ", fmt_body(ok)), chunk("data", pcm16({7})), chunk("data", FOUR)}),
+         WavError::None, 1, {7}},
         {"odd last chunk, pad byte missing", riff({chunk("fmt ", fmt8), chunk("data", Bytes{1, 2, 3, 4, 5}, -1, false)}),
          WavError::None, 5},
         {"data larger than the file", truncated, WavError::None, 3},
@@ -167,23 +173,10 @@ TEST(WavMalformed, EachFileGetsItsOutcome) {
         if (row.want == WavError::None) {
             EXPECT_EQ(s.frames, row.frames) << row.name;
         }
+        if (!row.samples.empty()) {
+            EXPECT_EQ(s.pcm16, row.samples) << row.name;
+        }
     }
-}
-
-TEST(WavMalformed, TheOddChunksPadByteIsSteppedOver) {
-    Fmt ok;
-    Bytes file = riff({chunk("fmt ", fmt_body(ok)), chunk("LIST", Bytes(3, 'x')), chunk("data", FOUR)});
-    Samples s;
-    ASSERT_EQ(wav_decode(file.data(), file.size(), s), WavError::None);
-    EXPECT_EQ(s.pcm16, (std::vector<int16_t>{100, -200, 300, -400}));
-}
-
-TEST(WavMalformed, TheFirstDataChunkIsTheOne) {
-    Fmt ok;
-    Bytes file = riff({chunk("fmt ", fmt_body(ok)), chunk("data", pcm16({7})), chunk("data", FOUR)});
-    Samples s;
-    ASSERT_EQ(wav_decode(file.data(), file.size(), s), WavError::None);
-    EXPECT_EQ(s.pcm16, std::vector<int16_t>{7});
 }
 
 // ---- accepted formats --------------------------------------------------------
@@ -222,6 +215,12 @@ std::vector<FormatRow> format_table() {
         x.extra = std::move(extra);
         return x;
     };
+    auto rated = [](uint32_t rate) {
+        Fmt x;
+        x.rate = rate;
+        return x;
+    };
+    const std::vector<float> four = {100 / 32768.0f, -200 / 32768.0f, 300 / 32768.0f, -400 / 32768.0f};
     float nan = std::nanf("");
     return {
         {"8-bit unsigned", f(1, 1, 8), Bytes{0, 128, 255, 64}, {-1.0f, 0.0f, 127.0f / 128, -0.5f}},
@@ -239,6 +238,11 @@ std::vector<FormatRow> format_table() {
         {"extensible 24 valid bits in 32", f(0xFFFE, 1, 32, extension(1, 24)), cat({le(0x40000000, 4)}), {0.5f}},
         {"extensible float stereo", f(0xFFFE, 2, 32, extension(3, 32)),
          cat({le(float_bits(0.5f), 4), le(float_bits(-0.5f), 4)}), {0.5f, -0.5f}},
+        // Rates at the ends of the range, and two common ones between.
+        {"rate 1000", rated(1000), FOUR, four},
+        {"rate 22050", rated(22050), FOUR, four},
+        {"rate 48000", rated(48000), FOUR, four},
+        {"rate 200000", rated(200000), FOUR, four},
     };
 }
 
@@ -255,21 +259,11 @@ TEST(WavFormats, EachAcceptedFormatDecodesToItsSamples) {
         Samples s;
         ASSERT_EQ(wav_decode(file.data(), file.size(), s), WavError::None) << row.name;
         EXPECT_EQ(s.channels, static_cast<int>(row.fmt.channels)) << row.name;
+        EXPECT_EQ(s.rate, static_cast<int>(row.fmt.rate)) << row.name;
         EXPECT_EQ(s.frames, static_cast<int64_t>(row.want.size() / row.fmt.channels)) << row.name;
         std::vector<float> got = as_float(s);
         ASSERT_EQ(got.size(), row.want.size()) << row.name;
         for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], row.want[i], 1e-6) << row.name << " [" << i << "]";
-    }
-}
-
-TEST(WavFormats, RatesAtTheEndsOfTheRangeAreAccepted) {
-    for (uint32_t rate : {1000u, 22050u, 48000u, 200000u}) {
-        Fmt f;
-        f.rate = rate;
-        Bytes file = file_of(f, FOUR);
-        Samples s;
-        ASSERT_EQ(wav_decode(file.data(), file.size(), s), WavError::None) << rate;
-        EXPECT_EQ(s.rate, static_cast<int>(rate));
     }
 }
 

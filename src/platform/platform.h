@@ -106,7 +106,8 @@ std::unique_ptr<SpeechEngine> speech_engine_open(PcmSink& sink);
 std::string speech_engine_failure();
 // The player's engine choice for the next speech_engine_open(): "auto" (the
 // desktop's when its daemon runs, else the built-in one), "speech-dispatcher",
-// "built-in" or "none". A platform with one engine only may ignore it.
+// "built-in" ("none" is handled above the platform, which is never asked to
+// open an engine then). A platform with one engine only may ignore it.
 void speech_engine_prefer(const std::string& choice);
 // The voices the built-in engine offers, one "name  language" line each.
 std::vector<std::string> speech_voices();

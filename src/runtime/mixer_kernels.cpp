@@ -34,10 +34,23 @@ inline __m128 cubic4(__m128 a, __m128 b, __m128 c, __m128 d, __m128 t) {
     return _mm_add_ps(_mm_mul_ps(y, t), b);
 }
 
-inline __m128 load4(const float* p) { return _mm_loadu_ps(p); }
-inline __m128 load4(const int16_t* p) {
-    __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-    return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16));
+// The four taps of four frames (each pointer at a frame's first tap), turned
+// so that a holds every frame's first tap, b its second, and so on.
+inline void taps4(const float* f0, const float* f1, const float* f2, const float* f3, __m128& a, __m128& b,
+                  __m128& c, __m128& d) {
+    a = _mm_loadu_ps(f0), b = _mm_loadu_ps(f1), c = _mm_loadu_ps(f2), d = _mm_loadu_ps(f3);
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+}
+// 16-bit taps are turned while still 16-bit, eight to a register, and
+// widened after: fewer steps than widening each frame's four and turning floats.
+inline __m128 widen_low(__m128i x) { return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16)); }
+inline __m128 widen_high(__m128i x) { return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16)); }
+inline void taps4(const int16_t* f0, const int16_t* f1, const int16_t* f2, const int16_t* f3, __m128& a,
+                  __m128& b, __m128& c, __m128& d) {
+    auto row = [](const int16_t* f) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(f)); };
+    __m128i ab = _mm_unpacklo_epi16(row(f0), row(f1)), cd = _mm_unpacklo_epi16(row(f2), row(f3));
+    __m128i first = _mm_unpacklo_epi32(ab, cd), second = _mm_unpackhi_epi32(ab, cd);
+    a = widen_low(first), b = widen_high(first), c = widen_low(second), d = widen_high(second);
 }
 
 inline float sample_at(const Samples& s, int64_t i, int ch) {
@@ -62,28 +75,35 @@ float edge_frame(const Samples& s, uint64_t pos, bool loop, int ch) {
 }
 
 // Mono frames whose four neighbours all lie inside the data: no checks.
+// The position lives in a register for the whole run (through the
+// reference the compiler would store it at every frame), and the four
+// fractions are kept side by side in a vector: the low 32 bits of a sum are
+// the sum of the low 32 bits, so adding four steps there, wrapping as it
+// goes, gives each frame's fraction exactly as its own position would.
 template <class S>
 void mono_inside(const S* data, uint64_t& pos, uint64_t step, float* dst, int n) {
     const __m128 fscale = _mm_set1_ps(FRAC_SCALE);
+    uint64_t p = pos;
+    __m128i low = _mm_set_epi32(static_cast<int>(static_cast<uint32_t>(p + 3 * step)),
+                                static_cast<int>(static_cast<uint32_t>(p + 2 * step)),
+                                static_cast<int>(static_cast<uint32_t>(p + step)), static_cast<int>(static_cast<uint32_t>(p)));
+    const __m128i fourSteps = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(4 * step)));
     int k = 0;
     for (; k + 4 <= n; k += 4) {
-        uint64_t p0 = pos, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
-        pos = p3 + step;
-        __m128 r0 = load4(data + (p0 >> 32) - 1), r1 = load4(data + (p1 >> 32) - 1);
-        __m128 r2 = load4(data + (p2 >> 32) - 1), r3 = load4(data + (p3 >> 32) - 1);
-        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-        __m128i fr = _mm_set_epi32(static_cast<int>(static_cast<uint32_t>(p3) >> 8),
-                                   static_cast<int>(static_cast<uint32_t>(p2) >> 8),
-                                   static_cast<int>(static_cast<uint32_t>(p1) >> 8),
-                                   static_cast<int>(static_cast<uint32_t>(p0) >> 8));
-        __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(fr), fscale);
+        __m128 r0, r1, r2, r3;
+        taps4(data + (p >> 32) - 1, data + ((p + step) >> 32) - 1, data + ((p + 2 * step) >> 32) - 1,
+              data + ((p + 3 * step) >> 32) - 1, r0, r1, r2, r3);
+        p += 4 * step;
+        __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(low, 8)), fscale);
+        low = _mm_add_epi32(low, fourSteps);
         _mm_storeu_ps(dst + k, cubic4(r0, r1, r2, r3, t));
     }
-    for (; k < n; ++k, pos += step) {
-        const S* p = data + (pos >> 32);
-        dst[k] = cubic(static_cast<float>(p[-1]), static_cast<float>(p[0]), static_cast<float>(p[1]),
-                       static_cast<float>(p[2]), frac_of(pos));
+    for (; k < n; ++k, p += step) {
+        const S* q = data + (p >> 32);
+        dst[k] = cubic(static_cast<float>(q[-1]), static_cast<float>(q[0]), static_cast<float>(q[1]),
+                       static_cast<float>(q[2]), frac_of(p));
     }
+    pos = p;
 }
 
 // How many frames from pos keep all four neighbours inside 0..frames-1.
@@ -149,10 +169,29 @@ struct Glide {
 inline float gain_at(const float target[2], const float delta[2], int left, int i, int c) {
     return target[c] - delta[c] * static_cast<float>(left - 1 - i);
 }
+
+// With no glide every gain is target - 0 * k, which is target itself: the
+// steady gains skip the arithmetic and give the same samples.
+void add_mono_steady(const float* src, int frames, float* out, const float target[2]) {
+    const __m128 gl = _mm_set1_ps(target[0]), gr = _mm_set1_ps(target[1]);
+    int i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        __m128 x = _mm_loadu_ps(src + i);
+        __m128 l = _mm_mul_ps(x, gl), r = _mm_mul_ps(x, gr);
+        float* o = out + 2 * i;
+        _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_unpacklo_ps(l, r)));
+        _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), _mm_unpackhi_ps(l, r)));
+    }
+    for (; i < frames; ++i) {
+        out[2 * i] += src[i] * target[0];
+        out[2 * i + 1] += src[i] * target[1];
+    }
+}
 }  // namespace
 
 void add_mono(const float* src, int frames, float* out, const float target[2], const float delta[2],
               int left) {
+    if (delta[0] == 0.0f && delta[1] == 0.0f) return add_mono_steady(src, frames, out, target);
     Glide gl(target[0], delta[0], left, 0), gr(target[1], delta[1], left, 0);
     int i = 0;
     for (; i + 4 <= frames; i += 4) {

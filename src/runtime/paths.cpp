@@ -22,6 +22,10 @@ namespace fs = std::filesystem;
 #ifndef SKYREND_DATADIR
 #define SKYREND_DATADIR "/usr/local/share/skyrend"
 #endif
+// The installed data seen from the installed program's folder.
+#ifndef SKYREND_DATADIR_FROM_BIN
+#define SKYREND_DATADIR_FROM_BIN "../share/skyrend"
+#endif
 
 namespace {
 
@@ -180,7 +184,7 @@ std::vector<std::string> rootCandidates() {
         fs::path exe(exeDir);
         places.push_back((exe / "data").string());
         // An installed tree moved as a whole (another prefix, DESTDIR).
-        places.push_back((exe.parent_path() / "share" / "skyrend").string());
+        places.push_back((exe / SKYREND_DATADIR_FROM_BIN).lexically_normal().string());
     }
     places.push_back(SKYREND_DATADIR);
     return places;

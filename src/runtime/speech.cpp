@@ -28,6 +28,7 @@ int rate = 0;
 std::string voice;
 int volume = 100;
 std::string lastText;
+std::string choice = "auto";  // the player's engine; "none" opens none at all
 
 // An engine that plays its own audio takes the volume; otherwise it is the
 // level of the speech stream in our mixer.
@@ -60,6 +61,8 @@ int speech_init(SpeechCallback started, SpeechCallback ended, SpeechCallback wor
     onEnded = ended;
     onWord = word;
     engine.reset();  // the old engine lets go of its library before the new one opens
+    if (choice == "none")  // every platform honours it, whatever engines it has
+        return speech_init_with(nullptr, "speech is turned off (speech = none in the settings, or --speech=none)");
     auto opened = plat::speech_engine_open(sink);
     return speech_init_with(std::move(opened), plat::speech_engine_failure());
 }
@@ -106,6 +109,9 @@ void speech_set_volume(int percent) {
 
 const std::string& speech_last_text() { return lastText; }
 
-void speech_choose_engine(const std::string& choice) { plat::speech_engine_prefer(choice); }
+void speech_choose_engine(const std::string& chosen) {
+    choice = chosen;
+    plat::speech_engine_prefer(chosen);
+}
 
 std::vector<std::string> speech_voice_list() { return plat::speech_voices(); }

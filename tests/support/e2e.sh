@@ -97,6 +97,31 @@ focus_window() {
     return 1
 }
 
+# Starts the real program $1 from / (no game data there), as an installed
+# game is started, under an Xvfb of its own with SDL's disk audio driver; ends
+# it with SIGTERM after 4 s and prints the peak level it played (0 for none).
+# Its stderr is left in $WORK/played.err.
+peak_played_from_root() {
+    local bin=$1 xvfb
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$WORK/played.display" >/dev/null 2>&1 &
+    xvfb=$!
+    PIDS+=("$xvfb")
+    wait_for 10 test -s "$WORK/played.display" || { echo 0; return; }
+    (cd / && DISPLAY=:$(head -n1 "$WORK/played.display") SDL_AUDIODRIVER=disk \
+        SDL_DISKAUDIOFILE="$WORK/played.raw" SPEECHD_ADDRESS=unix_socket:$WORK/no-speech-dispatcher \
+        exec timeout -s TERM 4 "$bin" >/dev/null 2>"$WORK/played.err")
+    kill "$xvfb" 2>/dev/null
+    python3 -c '
+import array, sys
+a = array.array("f")
+data = open(sys.argv[1], "rb").read()
+a.frombytes(data[: len(data) // 4 * 4])
+print(max((abs(x) for x in a), default=0.0))' "$WORK/played.raw" 2>/dev/null || echo 0
+}
+
+# True when the level $1 (as printed above) is clearly heard.
+audible() { python3 -c "import sys; sys.exit(0 if float('$1') > 0.01 else 1)"; }
+
 # What a script shows when a check failed; scripts redefine it.
 on_failure() { :; }
 

@@ -101,6 +101,15 @@ inline void controlsFrame() {
     handleControls();
 }
 
+// A key pressed in one frame and let go in the next: its release is seen in
+// the second.
+inline void tapInPlay(int code) {
+    press(code);
+    controlsFrame();
+    letGo(code);
+    controlsFrame();
+}
+
 // A released handle no longer plays (once the sound has finished; the test
 // sounds last 100 ms).
 inline bool stillHeld(int handle) {

@@ -1,6 +1,7 @@
 // The Win32 platform's own parts, run under Wine (and on Windows): the key
 // numbering from key messages, the executable's path, the socket probe, the
-// clock's sleep, and SAPI either speaking into the sink or failing plainly.
+// clock's sleep, the time that passes while there is no sound device, and
+// SAPI either speaking into the sink or failing plainly.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -12,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/internal.h"
+#include "platform/win32/speech_sapi.h"
 
 namespace {
 
@@ -72,6 +74,38 @@ TEST(Win32Clock, SleepNeverEndsEarly) {
     uint32_t a = plat::ticks_ms();
     plat::sleep_ms(20);
     EXPECT_GE(plat::ticks_ms() - a, 20u);
+}
+
+// Frames the mixer was told passed unheard, and frames it filled.
+std::atomic<long> unheard{0}, heard{0};
+void count_frames(void*, float* out, int frames) { (out ? heard : unheard) += frames; }
+
+// With no device the output goes on looking for one, and the time meanwhile
+// reaches the mixer, so sounds started then are not played late.
+TEST(Win32Audio, WithoutADeviceTimeStillPasses) {
+    constexpr int RATE = 48000;
+    if (plat::audio_open(RATE, 480, count_frames, nullptr)) {
+        plat::audio_close();
+        GTEST_SKIP() << "a sound device is there";
+    }
+    auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    long passed = unheard.load();
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    plat::audio_close();
+    EXPECT_EQ(heard.load(), 0);
+    EXPECT_GT(passed, static_cast<long>((ms - 100) * RATE / 1000));
+    EXPECT_LT(passed, static_cast<long>((ms + 100) * RATE / 1000));
+}
+
+// The player's words a minute become SAPI's steps around the user's own rate.
+TEST(Win32Speech, RateStepsCountFromTheUsersOwnRate) {
+    struct Row { long user; int wpm; long step; } rows[] = {
+        {0, 175, 0}, {3, 175, 3}, {0, 0, 0}, {-4, 0, -4},  // usual rate, or none asked: the user's
+        {0, 525, 10}, {0, 58, -10}, {0, 303, 5},           // 3x, a third, the square root of 3
+        {5, 450, 10}, {-8, 80, -10},                       // never past SAPI's ends
+    };
+    for (const Row& r : rows) EXPECT_EQ(win32::sapi_rate(r.user, r.wpm), r.step) << r.user << " " << r.wpm;
 }
 
 // A sink that keeps count of what the engine wrote.

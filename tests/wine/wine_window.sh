@@ -13,7 +13,7 @@ source "$(dirname "$0")/../support/e2e.sh"
 
 WINBUILD=${SKYREND_WIN_BUILD:?SKYREND_WIN_BUILD is not set}
 PROBE=$WINBUILD/keyprobe.exe
-ZIP=$WINBUILD/skyrend-windows.zip
+ZIP=${SKYREND_WIN_ZIP:?SKYREND_WIN_ZIP is not set}
 
 need_tools Xvfb openbox xdotool wmctrl wine pulseaudio parec import python3
 [ -f "$PROBE" ] || die "no keyprobe.exe at $PROBE"
@@ -25,6 +25,15 @@ mkdir -p "$WORK/unpacked" "$WORK/elsewhere"
 GAME=$WORK/unpacked/Skyrend/skyrend.exe
 [ -f "$GAME" ] && [ -d "$WORK/unpacked/Skyrend/sounds" ] && [ -f "$WORK/unpacked/Skyrend/Menu/main.mnu" ] ||
     die "the zip lacks skyrend.exe, sounds/ or Menu/main.mnu beside it"
+# The texts a player opens in Notepad: every line ends in CR LF.
+for text in README.txt KEYS-AND-SPEECH.txt; do
+    file=$WORK/unpacked/Skyrend/$text
+    if [ ! -s "$file" ]; then
+        fail "the zip has no $text"
+    elif [ "$(grep -c $'\r$' "$file")" -ne "$(wc -l <"$file")" ] || grep -q $'\r.' "$file"; then
+        fail "$text has lines without Windows line endings"
+    fi
+done
 
 # ---- PulseAudio on a null sink, ours alone ----------------------------------
 start_pulse() {

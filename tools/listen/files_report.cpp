@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "listen.h"
+#include "loop_features.h"
+#include "music_form.h"
 #include "measure.h"
 
 namespace fs = std::filesystem;
@@ -29,6 +31,9 @@ Samples from_mono(const std::vector<float>& x, int rate) {
 struct Loop {
     int rate = 0;
     double modulation = 0;  // Hz at the file's rate
+    Family family = Family::Tonal;
+    double pulses = 0, tone = 0;  // what the family was told by
+    double centroid = 0;    // Hz at the file's rate
 };
 
 // Type t's loop: energy above 150 Hz at the lowest pitch, modulation, and
@@ -40,15 +45,21 @@ Loop ship_loop(const std::string& data, int t, std::vector<double>& plain, std::
     std::vector<float> x = mono(s);
     loop.rate = s.rate;
     loop.modulation = modulation_hz(x, s.rate);
+    loop.family = family_of(x, s.rate);
+    loop.pulses = pulse_share(x, s.rate);
+    loop.tone = tone_share(x);
+    loop.centroid = centroid(x, s.rate);
     double lowest = 1;
     for (int r : PITCHES) {
         lowest = std::min(lowest, share_above(x, r, 150));
         plain.push_back(integrated(from_mono(x, r), r));
         small.push_back(integrated(from_mono(high_pass(x, r, 150), r), r));
     }
-    std::printf("  ship %d loop: %4.0f %% of energy above 150 Hz (lowest over the pitch table), modulation %s",
-                t, 100 * lowest, loop.modulation > 0 ? "" : "none\n");
-    if (loop.modulation > 0) std::printf("%.1f Hz at %d Hz\n", loop.modulation, s.rate);
+    char rate[32] = "none";
+    if (loop.modulation > 0) std::snprintf(rate, sizeof rate, "%.1f Hz", loop.modulation);
+    std::printf("  ship %d loop: %-6s (pulse share %.2f, tone share %.2f), modulation %-8s centroid %5.0f Hz "
+                "(at %d Hz); %3.0f %% of energy above 150 Hz at the lowest pitch\n",
+                t, family_name(loop.family), loop.pulses, loop.tone, rate, loop.centroid, s.rate, 100 * lowest);
     return loop;
 }
 
@@ -57,24 +68,42 @@ double spread(const std::vector<double>& v) {
     return *hi - *lo;
 }
 
-// The least ratio of two loops' modulation rates over every pair of pitches.
-void rhythm_pairs(const Loop loops[6]) {
-    std::printf("  modulation rate ratio, least over every pair of pitch-table rates:\n   ");
+// The least ratio of two figures that scale with the pitch a loop is played
+// at (a rate, a centroid), over every pair of pitch-table rates; 0 when one
+// of the two has none.
+double least_ratio(double a, int rateA, double b, int rateB) {
+    if (a <= 0 || b <= 0) return 0;
+    double least = 1e9;
+    for (int ra : PITCHES)
+        for (int rb : PITCHES) {
+            double x = a * ra / rateA, y = b * rb / rateB;
+            least = std::min(least, std::max(x, y) / std::min(x, y));
+        }
+    return least;
+}
+
+// Every pair of types apart in rhythm (modulation rates >= 2x apart at every
+// pair of pitches), register (centroids >= 1.5x apart at every pair) and
+// timbre family; a pair must differ in two of the three.
+void type_pairs(const Loop loops[6]) {
+    std::printf("  pairs of types (least ratio over every pair of pitch-table rates; rhythm apart at >= 2,\n"
+                "  register apart at >= 1.5; a pair needs two of rhythm, register, family):\n");
+    int alike = 0;
     for (int a = 1; a <= 5; ++a)
         for (int b = a + 1; b <= 5; ++b) {
-            if (loops[a].modulation <= 0 || loops[b].modulation <= 0) {
-                std::printf(" %d-%d: -", a, b);
-                continue;
-            }
-            double least = 1e9;
-            for (int ra : PITCHES)
-                for (int rb : PITCHES) {
-                    double ma = loops[a].modulation * ra / loops[a].rate, mb = loops[b].modulation * rb / loops[b].rate;
-                    least = std::min(least, std::max(ma, mb) / std::min(ma, mb));
-                }
-            std::printf(" %d-%d: %.2f", a, b, least);
+            const Loop &x = loops[a], &y = loops[b];
+            double rhythm = least_ratio(x.modulation, x.rate, y.modulation, y.rate);
+            double reg = least_ratio(x.centroid, x.rate, y.centroid, y.rate);
+            bool family = x.family != y.family;
+            // A modulated loop and a steady one are apart in rhythm at any pitch.
+            bool r = rhythm >= 2 || ((x.modulation > 0) != (y.modulation > 0));
+            int apart = r + (reg >= 1.5) + family;
+            if (apart < 2) ++alike;
+            std::printf("    %d-%d: rhythm %5.2f%s  register %4.2f%s  family %-6s/%-6s%s  -> %d of 3%s\n", a, b,
+                        rhythm, r ? "*" : " ", reg, reg >= 1.5 ? "*" : " ", family_name(x.family),
+                        family_name(y.family), family ? "*" : " ", apart, apart < 2 ? "  TOO ALIKE" : "");
         }
-    std::printf("   (-: one of the two has no modulation)\n");
+    std::printf("  (* apart; rhythm 0.00: one of the two is not modulated) %d pair(s) too alike\n", alike);
 }
 
 void ships(const std::string& data) {
@@ -83,7 +112,7 @@ void ships(const std::string& data) {
     for (int t = 1; t <= 5; ++t) loops[t] = ship_loop(data, t, plain, small);
     std::printf("  loop loudness spread over 5 types x 6 pitches: %.1f LU (%.1f LU through a 150 Hz high-pass)\n",
                 spread(plain), spread(small));
-    rhythm_pairs(loops);
+    type_pairs(loops);
 }
 
 // A step from or to silence at the first and last frame, against the file's
@@ -143,6 +172,9 @@ void music(const std::string& data) {
         std::printf("  music %-8s %5.1f s at %d Hz: %s, centroid %5.0f Hz, %.1f LUFS\n", name,
                     s.frames / static_cast<double>(s.rate), s.rate, stereo, centroid(mono(s), s.rate),
                     integrated(s, s.rate));
+        MusicForm form = music_form(mono(s), s.rate);
+        std::printf("  %-14s %d bars of %.2f s, %d with a harmony of their own\n", "", form.bars, form.barSeconds,
+                    form.distinctBars);
     }
 }
 

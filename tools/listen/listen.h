@@ -9,3 +9,9 @@
 int render_report(const std::string& prefix, const std::string& trace);
 // The sound files' own figures: ship loops, starts and stops, hit over shot, music.
 int files_report(const std::string& data);
+// The game's music against its effects while a game is played, from the
+// render PREFIX and the same render with every music file silent (QUIET).
+int music_report(const std::string& prefix, const std::string& quiet, const std::string& trace);
+// Each hit cue on a ship that survives over the player's shot that made it,
+// as the trace says they were played, from the files of DATA.
+int hits_report(const std::string& data, const std::string& trace);

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
 #include "runtime/wav.h"
+#include "spectrum.h"
 
 bool read_wav(const std::string& path, Samples& out) {
     std::ifstream in(path, std::ios::binary);
@@ -108,40 +108,7 @@ double max_momentary(const Samples& s) {
 
 namespace {
 constexpr size_t N = 4096;
-
-void fft(std::vector<std::complex<double>>& a) {
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        std::complex<double> w(std::cos(-2 * M_PI / len), std::sin(-2 * M_PI / len));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> wk(1);
-            for (size_t k = 0; k < len / 2; ++k, wk *= w) {
-                auto u = a[i + k], v = a[i + k + len / 2] * wk;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-            }
-        }
-    }
-}
-
-// The power spectrum averaged over Hann-windowed blocks of N (bins 0..N/2).
-std::vector<double> power(const std::vector<float>& x) {
-    std::vector<double> p(N / 2 + 1, 0.0);
-    std::vector<std::complex<double>> a(N);
-    for (size_t at = 0; at + N <= std::max(x.size(), N); at += N) {
-        for (size_t i = 0; i < N; ++i)
-            a[i] = (at + i < x.size() ? x[at + i] : 0.0f) * (0.5 - 0.5 * std::cos(2 * M_PI * i / N));
-        fft(a);
-        for (size_t k = 0; k <= N / 2; ++k) p[k] += std::norm(a[k]);
-    }
-    return p;
-}
+std::vector<double> power(const std::vector<float>& x) { return power_spectrum(x, N); }
 }  // namespace
 
 double share_above(const std::vector<float>& x, int rate, double hz) {
@@ -162,40 +129,6 @@ double centroid(const std::vector<float>& x, int rate) {
         moment += p[k] * k * static_cast<double>(rate) / N;
     }
     return all > 0 ? moment / all : 0.0;
-}
-
-// The envelope (mean magnitude per 2 ms), its autocorrelation, and the lag
-// of the highest peak in range that clearly stands out.
-double modulation_hz(const std::vector<float>& x, int rate) {
-    size_t hop = static_cast<size_t>(rate) / 500;
-    std::vector<double> env;
-    for (size_t at = 0; at + hop <= x.size(); at += hop) {
-        double sum = 0;
-        for (size_t i = 0; i < hop; ++i) sum += std::fabs(x[at + i]);
-        env.push_back(sum / hop);
-    }
-    double mean = 0;
-    for (double e : env) mean += e;
-    mean /= std::max<size_t>(env.size(), 1);
-    for (double& e : env) e -= mean;
-    auto corr = [&](size_t lag) {
-        double c = 0;
-        for (size_t i = lag; i < env.size(); ++i) c += env[i] * env[i - lag];
-        return c / (env.size() - lag);
-    };
-    double zero = corr(0);
-    size_t lo = 500 / 40, hi = std::min<size_t>(static_cast<size_t>(500 / 1.5), env.size() / 2);
-    if (zero <= 0 || hi <= lo + 2) return 0;
-    size_t best = 0;
-    double bestC = 0.3 * zero;  // a modulation worth the name
-    for (size_t lag = lo + 1; lag < hi; ++lag) {
-        double c = corr(lag);
-        if (c > bestC && c >= corr(lag - 1) && c >= corr(lag + 1)) {
-            best = lag;
-            bestC = c;
-        }
-    }
-    return best ? 500.0 / best : 0.0;
 }
 
 std::vector<float> high_pass(const std::vector<float>& x, int rate, double hz) {

@@ -27,8 +27,5 @@ double max_momentary(const Samples& s);
 // Share of the energy above `hz` (0..1), from the power spectrum.
 double share_above(const std::vector<float>& x, int rate, double hz);
 double centroid(const std::vector<float>& x, int rate);   // Hz
-// The strongest amplitude modulation between 1.5 and 40 Hz, or 0 when none
-// stands out (a steady tone or noise).
-double modulation_hz(const std::vector<float>& x, int rate);
 // A second-order high-pass (Butterworth) at `hz`.
 std::vector<float> high_pass(const std::vector<float>& x, int rate, double hz);

@@ -1,7 +1,7 @@
 // The desktop's engine choice: the user's own speech-dispatcher voice when its
 // daemon runs and answers (the built-in voice meanwhile and after: see
 // platform/speech/desktop_engine.cpp), else espeak-ng inside the game, else
-// none; or the one engine the player asked for.
+// none; or the one engine the player asked for ("none" never comes here).
 #include "platform/platform.h"
 #include "platform/speech/speech_engines.h"
 
@@ -16,10 +16,6 @@ void speech_engine_prefer(const std::string& choice) { preferred = choice; }
 
 std::unique_ptr<SpeechEngine> speech_engine_open(PcmSink& sink) {
     std::string speechd, espeak;
-    if (preferred == "none") {
-        failure = "speech is turned off (speech = none in the settings, or --speech=none)";
-        return nullptr;
-    }
     if (preferred == "auto") return speech::make_desktop_engine(sink, &failure);
     if (preferred == "speech-dispatcher")
         if (auto engine = speech::make_speechd_engine(sink, &speechd)) return engine;

@@ -17,6 +17,7 @@ namespace {
 
 constexpr DWORD RETRY_MS = 1000;
 constexpr DWORD EVENT_PATIENCE_MS = 2000;  // no event for this long: the device is stuck
+constexpr DWORD QUIET_STEP_MS = 20;        // how often time is passed on while there is no device
 
 plat::AudioCallback callback = nullptr;
 void* callbackUser = nullptr;
@@ -41,24 +42,43 @@ bool feed(win32::Output& out) {
     return out.release(room);
 }
 
-// Plays until told to quit (false) or until the device goes (true).
+// Time that went by unheard is passed to the mixer with no buffer, so that
+// what was started meanwhile has moved on and nothing stale plays later.
+void pass_time(ULONGLONG& since) {
+    ULONGLONG now = GetTickCount64();
+    int frames = static_cast<int>((now - since) * static_cast<ULONGLONG>(askedRate) / 1000);
+    if (frames <= 0) return;
+    since = now;
+    callback(callbackUser, nullptr, frames);
+}
+
+// Plays until told to quit (false) or until the device goes (true). A device
+// stuck without an event kept its time: that time passes unheard.
 bool play(win32::Output& out) {
     HANDLE events[] = {quitEvent, out.event()};
     for (;;) {
+        ULONGLONG since = GetTickCount64();
         DWORD r = WaitForMultipleObjects(2, events, FALSE, EVENT_PATIENCE_MS);
         if (r == WAIT_OBJECT_0) return false;
-        if (r != WAIT_OBJECT_0 + 1 || !feed(out)) return true;
+        if (r == WAIT_OBJECT_0 + 1 && feed(out)) continue;
+        pass_time(since);
+        return true;
     }
 }
 
-// Once a second until a device opens (true) or the output is closed (false).
+// Tries once a second until a device opens (true) or the output is closed
+// (false); meanwhile the mixer hears how much time went by.
 bool wait_for_device(win32::Output& out, bool lost) {
-    while (WaitForSingleObject(quitEvent, RETRY_MS) == WAIT_TIMEOUT)
-        if (out.open(askedRate)) {
-            bufferFrames = static_cast<int>(out.buffer_frames());
-            std::fprintf(stderr, "skyrend: the sound output is %s\n", lost ? "back" : "there now");
-            return true;
-        }
+    ULONGLONG quietSince = GetTickCount64(), nextTry = quietSince + RETRY_MS;
+    while (WaitForSingleObject(quitEvent, QUIET_STEP_MS) == WAIT_TIMEOUT) {
+        pass_time(quietSince);
+        if (GetTickCount64() < nextTry) continue;
+        nextTry = GetTickCount64() + RETRY_MS;
+        if (!out.open(askedRate)) continue;
+        bufferFrames = static_cast<int>(out.buffer_frames());
+        std::fprintf(stderr, "skyrend: the sound output is %s\n", lost ? "back" : "there now");
+        return true;
+    }
     return false;
 }
 

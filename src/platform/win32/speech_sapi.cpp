@@ -10,7 +10,10 @@
 #include <windows.h>
 #include <sapi.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "platform/platform.h"
@@ -80,8 +83,20 @@ bool Sapi::open(std::string& why) {
         why = "SAPI has no voice (" + hex(hr) + ")";
         return false;
     }
+    if (FAILED(voice_->GetRate(&userRate_))) userRate_ = 0;
     std::vector<int16_t> probe;
     return render("Ready.", probe, why);
+}
+
+long sapi_rate(long userRate, int wordsPerMinute) {
+    constexpr double USUAL_WPM = 175;
+    if (wordsPerMinute <= 0) return userRate;
+    long step = std::lround(10 * std::log(wordsPerMinute / USUAL_WPM) / std::log(3.0));
+    return std::clamp(userRate + step, -10L, 10L);
+}
+
+void Sapi::set_words_per_minute(int wordsPerMinute) {
+    if (voice_) voice_->SetRate(sapi_rate(userRate_, wordsPerMinute));
 }
 
 void Sapi::close() {
@@ -98,6 +113,12 @@ public:
     explicit SapiEngine(plat::PcmSink& sink) : PcmVoice(sink, speech::Handover::Async) {}
     ~SapiEngine() override { finish(); }
     const char* name() const override { return "SAPI 5"; }
+    // Taken by the worker before its next text: SAPI is called on it alone.
+    int set_rate(int wordsPerMinute) override {
+        std::lock_guard<std::mutex> hold(rateLock_);
+        rate_ = wordsPerMinute;
+        return 1;
+    }
 
 private:
     bool begin(std::string& why) override;
@@ -107,6 +128,8 @@ private:
 
     win32::Sapi sapi_;          // the worker's only
     std::vector<int16_t> pcm_;  // kept between texts: its room is reused
+    std::mutex rateLock_;
+    int rate_ = 0;              // words a minute asked for; 0: the user's own
 };
 
 bool SapiEngine::begin(std::string& why) {
@@ -115,6 +138,10 @@ bool SapiEngine::begin(std::string& why) {
 }
 
 void SapiEngine::say(const std::string& utf8) {
+    {
+        std::lock_guard<std::mutex> hold(rateLock_);
+        sapi_.set_words_per_minute(rate_);
+    }
     std::string why;
     if (sapi_.render(utf8, pcm_, why)) deliver(pcm_.data(), static_cast<int>(pcm_.size()), CHUNK);
 }

@@ -18,9 +18,18 @@ public:
     void close();
     // `utf8` as 22050 Hz 16-bit mono samples; sets `why` when SAPI fails.
     bool render(const std::string& utf8, std::vector<int16_t>& pcm, std::string& why);
+    // Speaks at about `wordsPerMinute`, counted from the rate the user set for
+    // SAPI voices in Windows (which the voice starts with).
+    void set_words_per_minute(int wordsPerMinute);
 
 private:
     ISpVoice* voice_ = nullptr;
+    long userRate_ = 0;  // the voice's own rate when opened, -10..10
 };
+
+// SAPI's rate step (-10..10) for `wordsPerMinute`, from the user's own step:
+// each 10 steps speak three times as fast, and the usual 175 words a minute
+// keeps the user's step.
+long sapi_rate(long userRate, int wordsPerMinute);
 
 }  // namespace win32

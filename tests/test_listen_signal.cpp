@@ -1,0 +1,157 @@
+// The listening report's own measures, on signals whose answer is known: the
+// rate an engine loop swells or pulses at, its timbre family, and where a
+// music loop's bars fall and how many of them carry a harmony of their own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "loop_features.h"
+#include "music_form.h"
+#include "sound_trace.h"
+
+namespace {
+
+constexpr int RATE = 44100;
+
+std::vector<float> make(double seconds, const std::function<double(double)>& f, int rate = RATE) {
+    std::vector<float> x(static_cast<size_t>(seconds * rate));
+    for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(f(static_cast<double>(i) / rate));
+    return x;
+}
+double tone(double hz, double t) { return std::sin(2 * M_PI * hz * t); }
+double noise() {
+    static std::mt19937 rng(99);
+    return std::uniform_real_distribution<double>(-1, 1)(rng);
+}
+// A click 3 ms long at every period: an envelope rich in harmonics.
+double click(double hz, double t) { return std::fmod(t * hz, 1.0) < 0.003 * hz ? 1.0 : 0.0; }
+
+struct RateCase {
+    const char* what;
+    double seconds;
+    std::function<double(double)> signal;
+    double hz;  // 0: not modulated
+};
+
+TEST(ListenSignal, ModulationRateIsTheEnvelopesFundamental) {
+    const RateCase cases[] = {
+        {"a tone swelling once a loop", 2.0, [](double t) { return (0.6 + 0.4 * tone(0.5, t)) * tone(440, t); }, 0.5},
+        {"a slow swell over a longer loop", 10.0, [](double t) { return (0.6 + 0.4 * tone(0.3, t)) * tone(440, t); }, 0.3},
+        {"noise chugging", 2.0, [](double t) { return (0.3 + 0.7 * std::exp(-6 * std::fmod(3.5 * t, 1.0))) * noise(); }, 3.5},
+        {"a fast flutter", 2.0, [](double t) { return (0.5 + 0.5 * tone(24.5, t)) * tone(2640, t); }, 24.5},
+        {"clicks 3.5 a second", 2.0, [](double t) { return click(3.5, t) * tone(1000, t); }, 3.5},
+        {"clicks 0.5 a second", 4.0, [](double t) { return click(0.5, t) * tone(1000, t); }, 0.5},
+        {"swells at 2 and 3 Hz together", 2.0,
+         [](double t) { return (1 + 0.3 * tone(2, t) + 0.3 * tone(3, t)) * tone(500, t); }, 1.0},
+        {"a steady tone", 2.0, [](double t) { return tone(440, t) + 0.5 * tone(880, t); }, 0},
+        {"a low steady tone", 2.0, [](double t) { return tone(150, t); }, 0},
+        {"steady noise", 2.0, [](double) { return noise(); }, 0},
+        {"silence", 2.0, [](double) { return 0.0; }, 0},
+    };
+    for (const RateCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(modulation_hz(make(c.seconds, c.signal), RATE), c.hz, 0.01);
+    }
+}
+
+TEST(ListenSignal, FamilyTellsToneNoiseAndPulses) {
+    struct Case {
+        const char* what;
+        std::function<double(double)> signal;
+        Family family;
+    } cases[] = {
+        {"a swelling tone", [](double t) { return (0.6 + 0.4 * tone(0.5, t)) * tone(400, t); }, Family::Tonal},
+        {"noise swelling", [](double t) { return (0.6 + 0.4 * tone(0.5, t)) * noise(); }, Family::Noisy},
+        {"noise chugging", [](double t) { return (0.2 + 0.8 * std::exp(-6 * std::fmod(3.5 * t, 1.0))) * noise(); },
+         Family::Noisy},
+        {"bursts of noise with silence between", [](double t) { return std::fmod(24.5 * t, 1.0) < 0.3 ? noise() : 0.0; },
+         Family::Pulsed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(family_of(make(2.0, c.signal), RATE), c.family);
+    }
+}
+
+// A loop of chords, one a bar: each chord is three notes (MIDI numbers) with
+// two partials each, and a bass note an octave under its first.
+std::vector<float> chord_loop(const std::vector<std::vector<int>>& chords, double barS, int rate) {
+    return make(
+        barS * static_cast<double>(chords.size()),
+        [&](double t) {
+            const std::vector<int>& c = chords[static_cast<size_t>(t / barS) % chords.size()];
+            auto hz = [](double midi) { return 440 * std::pow(2, (midi - 69) / 12); };
+            double v = 0.5 * tone(hz(c[0] - 12), t);
+            for (int m : c) v += tone(hz(m), t) + 0.3 * tone(2 * hz(m), t);
+            return 0.1 * v;
+        },
+        rate);
+}
+
+const std::vector<int> C = {60, 64, 67}, F = {60, 65, 69}, G = {62, 67, 71}, AM = {57, 60, 64}, E = {59, 64, 68},
+                       DM = {62, 65, 69}, G7 = {65, 67, 71, 74}, EM = {59, 64, 67};
+
+TEST(ListenSignal, MusicFormFindsTheBarsAndCountsTheirHarmonies) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<int>> chords;
+        double barS;
+        int distinct;
+    } cases[] = {
+        {"four chords twice", {C, F, G, AM, C, F, G, AM}, 2.0, 4},
+        {"eight chords, four of them again, G and G7 apart", {C, AM, F, G, DM, E, C, G7, EM, F, G, AM}, 1.8, 8},
+        {"one chord held a bar, changed every second bar", {C, C, F, F, G, G, AM, AM}, 1.5, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MusicForm form = music_form(chord_loop(c.chords, c.barS, 32000), 32000);
+        if (c.chords[0] == c.chords[1]) {
+            // Two bars of one chord are heard as one long bar.
+            EXPECT_EQ(form.bars, static_cast<int>(c.chords.size()) / 2);
+        } else {
+            EXPECT_EQ(form.bars, static_cast<int>(c.chords.size()));
+        }
+        EXPECT_EQ(form.distinctBars, c.distinct);
+    }
+}
+
+// A play takes the volume, pan and pitch set before it and in its own
+// millisecond (they reach the mixer with it), not those set later; a stop,
+// a free or the next play ends it; a play that ran out is not ended.
+TEST(ListenSignal, SoundTraceGivesEachPlayItsSettingsAndEnd) {
+    std::string path = (std::filesystem::temp_directory_path() / "skyrend_listen_trace.txt").string();
+    std::ofstream(path) << "0 sound_load 7 sounds/Ships/2/hit.wav\n"
+                           "0 sound_frequency 7 33500\n"
+                           "10 sound_play 7 once\n"
+                           "10 sound_volume 7 40\n"
+                           "10 sound_pan 7 -20\n"
+                           "11 sound_volume 7 90\n"
+                           "20 sound_play 7 loop\n"
+                           "25 sound_stop 7\n"
+                           "30 sound_load 8 sounds/laser/laser1.wav\n"
+                           "30 speech_speak \"sound_play 8 once\"\n"
+                           "31 sound_play 8 once\n"
+                           "40 sound_free 9\n";
+    std::vector<SoundPlay> plays;
+    ASSERT_TRUE(sound_plays(path, plays));
+    std::filesystem::remove(path);
+    ASSERT_EQ(plays.size(), 3u);
+    EXPECT_EQ(plays[0].path, "sounds/Ships/2/hit.wav");
+    EXPECT_EQ(plays[0].hz, 33500);
+    EXPECT_EQ(plays[0].volume, 40);
+    EXPECT_EQ(plays[0].pan, -20);
+    EXPECT_DOUBLE_EQ(plays[0].until_s, 0.020);
+    EXPECT_TRUE(plays[1].loop);
+    EXPECT_EQ(plays[1].volume, 90);
+    EXPECT_DOUBLE_EQ(plays[1].until_s, 0.025);
+    EXPECT_EQ(plays[2].volume, 100);
+    EXPECT_LT(plays[2].until_s, 0);
+    EXPECT_EQ(data_path("/d", "Sounds\\Ships/2/HIT.wav"), "/d/sounds/ships/2/hit.wav");
+}
+
+}  // namespace
