@@ -85,7 +85,7 @@ class Recording:
 
     def first_loud(self, t, limit):
         slack = int(0.3 * RATE)
-        for i in range(max(0, self.index(t) - slack), self.index(t + limit) + slack):
+        for i in range(max(0, self.index(t) - slack), min(len(self.samples), self.index(t + limit) + slack)):
             if abs(self.samples[i]) > LOUD:
                 when = self.time(i)
                 if when > t + limit:

@@ -23,8 +23,10 @@ CLOCK=$BUILD/bench/monitor_clock
 PY="python3 $ROOT/bench/desktop/latency.py"
 PRESSES=${PRESSES:-15}
 STARTS=${STARTS:-9}
+STARTUP_WAIT=${STARTUP_WAIT:-2.5}  # seconds each start is given to sound
 GAME_SECONDS=${GAME_SECONDS:-180}
-# KEEP=DIR keeps each server's recordings, stamps and logs there.
+# KEEP=DIR keeps each server's recordings, stamps and logs there; PARTS (see
+# measure) runs only some measures.
 HERE=$ROOT/tests
 # shellcheck source=../../tests/support/e2e.sh
 source "$HERE/support/e2e.sh"
@@ -102,13 +104,13 @@ startups() {
     for ((i = 0; i < STARTS; i++)); do
         launch plain "st$label$i" --speech=auto
         wait_for 10 test -s "$WORK/st$label$i.t0"
-        sleep 2.5
+        sleep "$STARTUP_WAIT"
         end_game
         cat "$WORK/st$label$i.t0" >>"$WORK/st$label.t"
         sleep 0.5
     done
     rec_end
-    $PY onset "$WORK/st$label" "$WORK/st$label.t" 2.5 >/dev/null 2>"$WORK/st$label.sum"
+    $PY onset "$WORK/st$label" "$WORK/st$label.t" "$STARTUP_WAIT" >/dev/null 2>"$WORK/st$label.sum"
     note "$server" "start-up to logo ($label daemon)" "$(median_of "$WORK/st$label.sum")"
 }
 
@@ -198,18 +200,24 @@ dropouts() {
         "$(grep -o "buffer is now [0-9]* frames" "$WORK/game.err" | tail -1 | grep -o "[0-9]*" || echo "as opened")"
 }
 
+# PARTS picks the measures (default all of them, in this order).
+PARTS=${PARTS:-validate startups clicks speech dropouts}
+part() { [[ " $PARTS " == *" $1 "* ]]; }
+
 measure() {
     local server=$1
     echo "== $server"
-    validate "$server"
-    startups "$server" without
-    start_speechd
-    startups "$server" with
-    kill -TERM "$SPEECHD_PID" $(pgrep -P "$SPEECHD_PID") 2>/dev/null
-    { wait "$SPEECHD_PID"; } 2>/dev/null
-    clicks "$server"
-    speech "$server"
-    dropouts "$server"
+    part validate && validate "$server"
+    if part startups; then
+        startups "$server" without
+        start_speechd
+        startups "$server" with
+        kill -TERM "$SPEECHD_PID" $(pgrep -P "$SPEECHD_PID") 2>/dev/null
+        { wait "$SPEECHD_PID"; } 2>/dev/null
+    fi
+    part clicks && clicks "$server"
+    part speech && speech "$server"
+    part dropouts && dropouts "$server"
     if [ -n "${KEEP:-}" ]; then
         mkdir -p "$KEEP/$server"
         cp "$WORK"/*.{raw,idx,keys,t,t0,err,sum,ms,stop,after,speak,clicks} "$KEEP/$server"/ 2>/dev/null
