@@ -424,6 +424,21 @@ double crossings_hz(const std::vector<double>& x, int rate) {
     return changes * rate / (2.0 * double(x.size()));
 }
 
+// A ship's hit plays at the ship's pitch and volume under the player's own
+// full-volume shot: it is heard because the two keep to their own bands, the
+// shots under 2.5 kHz and every hit above it, even from a ship of the lowest
+// pitch, which plays it an octave down.
+TEST_F(DataFiles, HitsAndShotsKeepToTheirOwnBands) {
+    const double heard_2k5 = 2500.0 * 44100.0 / PITCH_RATES[0];
+    for (int type = 1; type <= ship_type::COUNT; ++type) {
+        const Samples* s = get(asset::SHIP[type][ship_sound::HIT]);
+        ASSERT_NE(s, nullptr) << asset::SHIP[type][ship_sound::HIT];
+        EXPECT_LE(share_below(channel(*s, 0), heard_2k5, 44100), 0.1) << "ship " << type << "'s hit";
+    }
+    for (int level = 1; level <= 5; ++level)
+        EXPECT_GE(share_below(channel(*get(asset::LASER[level]), 0), 2500.0, 44100), 0.9) << "shot " << level;
+}
+
 // On small speakers (nothing under 150 Hz) every engine at every pitch is
 // still heard, and about as loud as any other: loudness means height.
 TEST_F(DataFiles, EnginesAreHeardAtEveryPitchAndEquallyLoud) {

@@ -1,6 +1,7 @@
 // The listening report's own measures, on signals whose answer is known: the
-// rate an engine loop swells or pulses at, its timbre family, and where a
-// music loop's bars fall and how many of them carry a harmony of their own.
+// rate an engine loop swells or pulses at, its timbre family, where a
+// music loop's bars fall and how many of them carry a harmony of their own,
+// and where a speech stem holds one utterance.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "loop_features.h"
 #include "music_form.h"
 #include "sound_trace.h"
+#include "speech_spans.h"
 
 namespace {
 
@@ -152,6 +154,65 @@ TEST(ListenSignal, SoundTraceGivesEachPlayItsSettingsAndEnd) {
     EXPECT_EQ(plays[2].volume, 100);
     EXPECT_LT(plays[2].until_s, 0);
     EXPECT_EQ(data_path("/d", "Sounds\\Ships/2/HIT.wav"), "/d/sounds/ships/2/hit.wav");
+}
+
+// The speech calls of a trace: texts, status reports among them, and stops;
+// a text that only quotes a call's name is a text.
+TEST(ListenSignal, SpeechCallsTellStatusReportsAndStops) {
+    std::string path = (std::filesystem::temp_directory_path() / "skyrend_listen_speech.txt").string();
+    std::ofstream(path) << "100 speech_speak \"Ships killed: 12\"\n"
+                           "200 speech_stop\n"
+                           "300 speech_speak \"Your health: 3\"\n"
+                           "400 speech_speak \"4 ships landed\"\n"
+                           "500 speech_speak \"speech_stop\"\n"
+                           "600 sound_play 3 once\n";
+    std::vector<SpeechCall> calls = speech_calls(path);
+    std::filesystem::remove(path);
+    const bool status[] = {true, false, true, true, false};
+    ASSERT_EQ(calls.size(), 5u);
+    for (size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_DOUBLE_EQ(calls[i].at_s, 0.1 * static_cast<double>(i + 1)) << i;
+        EXPECT_EQ(calls[i].status, status[i]) << i;
+    }
+}
+
+// A 400 ms window is speech only inside one utterance: a pause between words
+// stays inside it, a long pause or a call of the speech service ends it, and
+// the silence before the voice starts is outside.
+TEST(ListenSignal, AnUtteranceHoldsWordsNotSilenceNorAStop) {
+    struct Span { double from, to; };
+    struct Window { double from; bool held; bool status; };
+    struct Row {
+        const char* what;
+        std::vector<Span> sound;
+        std::vector<SpeechCall> calls;
+        std::vector<Window> windows;
+    };
+    const Row rows[] = {
+        {"a pause between words", {{0.0, 1.0}, {1.2, 2.0}}, {{0.0, true}}, {{0.8, true, true}, {1.6, true, true}}},
+        {"a long pause", {{0.0, 1.0}, {1.5, 2.0}}, {{0.0, false}}, {{0.8, false, false}, {1.6, true, false}}},
+        {"a stop and a report", {{0.0, 2.0}}, {{0.0, false}, {1.0, false}, {1.0, true}},
+         {{0.4, true, false}, {0.8, false, false}, {1.2, true, true}}},
+        {"a report asked for in a short pause", {{0.0, 1.0}, {1.2, 2.0}}, {{0.0, false}, {1.1, true}},
+         {{0.6, true, false}, {0.8, false, false}, {1.4, true, true}}},
+        {"before the voice starts", {{0.7, 1.6}}, {{0.5, true}}, {{0.4, false, false}, {0.8, true, true}}},
+    };
+    constexpr int rate = 1000;
+    for (const Row& r : rows) {
+        std::vector<float> stem(2 * rate, 0.0f);
+        for (const Span& sp : r.sound)
+            for (size_t i = static_cast<size_t>(sp.from * rate); i < static_cast<size_t>(sp.to * rate); ++i)
+                stem[i] = 0.1f * static_cast<float>(tone(50, static_cast<double>(i) / rate) + 1.5);
+        std::vector<Utterance> heard = utterances(stem, rate, r.calls);
+        size_t cursor = 0;
+        for (const Window& w : r.windows) {
+            const Utterance* u = holding(heard, w.from, w.from + 0.4, cursor);
+            EXPECT_EQ(u != nullptr, w.held) << r.what << " at " << w.from;
+            if (u) {
+                EXPECT_EQ(u->status, w.status) << r.what << " at " << w.from;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -228,6 +228,33 @@ TEST(MixerBuses, SpeechDucksTheGameAndBusVolumesScale) {
     rig.mixer.destroy(v);
 }
 
+// How deep the duck goes while speech sounds: the plain 12 dB when the game
+// is quiet against the speech, deep enough to keep the game's power 20 dB
+// under the speech's when it is not, and never deeper than 30 dB.
+TEST(MixerBuses, TheDuckKeepsTheGameTwentyDecibelsUnderTheSpeech) {
+    struct Row { const char* what; float game, speech; int duckHundredths; };
+    const float rms = 0.25f / std::numbers::sqrt2_v<float>;  // of the speech tone below at 0.25
+    const Row rows[] = {{"game quiet under the speech", 0.02f, 0.25f, -1200},
+                        {"game as loud as the speech", rms, 0.25f, -2000},
+                        {"game far over the speech", 0.6f, 0.025f, -3000}};
+    for (const Row& r : rows) {
+        Rig rig;
+        Voice* v = rig.mixer.create_voice(constant(48000, r.game));
+        rig.mixer.play(v, true, 1, 1, 48000);
+        rig.run(4800);
+        int st = rig.mixer.stream_open(48000, 1);
+        std::vector<int16_t> speech(24000);
+        for (size_t k = 0; k < speech.size(); ++k) speech[k] = static_cast<int16_t>(32768 * r.speech * std::sin(k * 0.5));
+        rig.mixer.stream_write(st, speech.data(), 24000);
+        rig.run(24000, 480);
+        size_t k = 4800 + 12000;  // a quarter second into the speech
+        float game = rig.at(k) - speech[k - 4800] / 32768.0f;
+        EXPECT_NEAR(20 * std::log10(game / r.game), r.duckHundredths / 100.0, 0.5) << r.what;
+        rig.mixer.stream_close(st);
+        rig.mixer.destroy(v);
+    }
+}
+
 TEST(MixerBuses, OutsideSpeechDucksUnlessDuckingIsOff) {
     for (bool ducking : {true, false}) {
         Rig rig;
@@ -373,9 +400,73 @@ TEST(MixerStreams, AFlushFreesTheRingAtOnce) {
     for (int wrote; (wrote = m.stream_write(id, chunk.data(), static_cast<int>(chunk.size()))) > 0;) total += wrote;
     EXPECT_GE(total, MixerStream::CAPACITY - 2);
     m.stream_flush(id);
-    EXPECT_EQ(m.stream_write(id, chunk.data(), 4800), 4800);
-    std::vector<float> out(2 * 256);
-    m.mix(out.data(), 256);
-    EXPECT_NEAR(out[2 * 100], 1000.0f / 32768.0f, 1e-4f) << "the new text plays, not the stopped one";
+    std::vector<int16_t> next(4800, 3000);
+    EXPECT_EQ(m.stream_write(id, next.data(), 4800), 4800);
+    std::vector<float> out(2 * 512);
+    m.mix(out.data(), 512);
+    // Once the stopped text has faded out, only the new one sounds.
+    size_t after = Mixer::LATENCY + Mixer::FADE_FRAMES + 10;
+    EXPECT_NEAR(out[2 * after], 3000.0f / 32768.0f, 1e-4f) << "the new text plays, not the stopped one";
     m.stream_close(id);
+}
+
+// A stopped text (a flush of its stream) fades out over FADE_FRAMES instead
+// of stepping to silence, at the mixer's rate and resampled, in mono and in
+// stereo, and when a stop, a next text and its stop all come before the
+// mixer's next block (the first stop's tail is the one heard); the sound
+// then ends. Without the fade the cut would step by up to the tone's
+// amplitude (0.5).
+TEST(MixerStreams, AStoppedTextFadesOutWithoutAStep) {
+    struct Row { const char* what; int rate, channels; bool twice; };
+    const Row rows[] = {{"48 kHz mono", 48000, 1, false}, {"22050 Hz mono", 22050, 1, false},
+                        {"44100 Hz stereo", 44100, 2, false}, {"two stops at once", 22050, 1, true}};
+    for (const Row& r : rows) {
+        Rig rig;
+        int id = rig.mixer.stream_open(r.rate, r.channels);
+        ASSERT_NE(id, 0) << r.what;
+        std::vector<int16_t> tone(static_cast<size_t>(r.rate * r.channels));  // 1 s of 330 Hz at half scale
+        for (size_t k = 0; k < tone.size(); ++k)
+            tone[k] = static_cast<int16_t>(16384 * std::sin(2 * std::numbers::pi * 330 * static_cast<double>(k / r.channels) / r.rate));
+        rig.mixer.stream_write(id, tone.data(), r.rate);
+        rig.run(4800 + 37, 4837);  // stops in mid-wave, 4837 frames in
+        rig.mixer.stream_flush(id);
+        if (r.twice) {  // a next text is written and stopped too before the mixer's next block
+            rig.mixer.stream_write(id, tone.data(), r.rate / 10);
+            rig.mixer.stream_flush(id);
+        }
+        rig.run(4800, 256);
+        size_t cut = 4837;
+        float tone_step = 0.5f * 2 * std::numbers::pi_v<float> * 330 / 48000;
+        EXPECT_LT(rig.largest_step(cut - 1000, rig.rendered()), 1.1f * tone_step + 0.5f / Mixer::FADE_FRAMES) << r.what;
+        EXPECT_GT(rig.peak(0, cut + Mixer::FADE_FRAMES / 2) , 0.1f) << r.what << ": faded, not cut";
+        EXPECT_EQ(rig.last_sound(0), cut + Mixer::FADE_FRAMES - 1) << r.what;
+        EXPECT_EQ(rig.mixer.stream_pending(id), 0) << r.what;
+        rig.mixer.stream_close(id);
+    }
+}
+
+// Pausing fades the voices out before they stop where they stand, and going
+// on fades them back in from there: no step at either edge, silence between,
+// and the law's level exactly once the fade is over.
+TEST(MixerFades, APauseFadesOutAndBackIn) {
+    Rig rig;
+    Voice* v = rig.mixer.create_voice(sine(48000, 330, 48000, 0.5f));
+    rig.mixer.play(v, true, 1, 1, 48000);
+    rig.run(4837, 4837);
+    rig.mixer.hold_voices(true);
+    rig.run(4800, 256);
+    rig.mixer.hold_voices(false);
+    rig.run(4800, 256);
+    float tone_step = 0.5f * 2 * std::numbers::pi_v<float> * 330 / 48000;
+    EXPECT_LT(rig.largest_step(0, rig.rendered()), 1.1f * tone_step + 0.5f / Mixer::FADE_FRAMES);
+    EXPECT_GT(rig.peak(0, 4837) , 0.1f) << "faded, not cut";
+    float held = 0;
+    for (size_t k = 4837 + 256; k < 4837 + 4800; ++k) held = std::max(held, std::fabs(rig.at(k)));
+    EXPECT_EQ(held, 0.0f);
+    // Back at full level, the voice plays on from where the fade left it:
+    // 4837 frames before the pause and one 256-frame block of fade.
+    size_t k = 4837 + 4800 + 1000;
+    float expect = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 330 * static_cast<double>(k - 4800 + 256) / 48000));
+    EXPECT_NEAR(rig.at(k), expect, 1e-4f);
+    rig.mixer.destroy(v);
 }

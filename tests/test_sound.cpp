@@ -451,7 +451,8 @@ TEST_F(SoundTest, AStreamPlaysWhatIsWrittenAndFlushesAtOnce) {
     EXPECT_EQ(sound_stream_pending(st), 0);
     headless::clear_captured();
     headless::advance(10);
-    EXPECT_EQ(peak_from(0, 0), 0.0f);
+    EXPECT_GT(peak_from(0, 0), 0.0f) << "what was sounding fades out";
+    EXPECT_EQ(peak_from(Mixer::FADE_FRAMES, 0), 0.0f);
     sound_stream_close(st);
 }
 

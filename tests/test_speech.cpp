@@ -156,13 +156,15 @@ TEST_F(Speech, SecondTextFollowsTheFirstWhole) {
 
 // ---- stop --------------------------------------------------------------------
 
-// A stop lands between two mix blocks; from the block after it on, nothing.
+// A stop lands between two mix blocks; from the block after it on, the
+// speech fades out, and after the fade there is nothing.
 void expect_silent_after_stop(uint32_t ms) {
     size_t stopAt = captured_frames();
     EXPECT_EQ(speech_stop(), 1);
     headless::advance(ms);
-    // One block, and the limiter's look-ahead, after the stop: silence.
-    EXPECT_EQ(peak(left_from(stopAt), FRAMES_PER_MS + Mixer::LATENCY), 0.0f) << "sound after one block past the stop";
+    // One block, the 4 ms fade and the limiter's look-ahead after the stop: silence.
+    EXPECT_EQ(peak(left_from(stopAt), FRAMES_PER_MS + Mixer::FADE_FRAMES + Mixer::LATENCY), 0.0f)
+        << "sound after one block and the fade past the stop";
 }
 
 // Advances the clock until speech is heard (the async worker may lag a moment).

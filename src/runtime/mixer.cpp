@@ -16,10 +16,12 @@ constexpr float AT_REST = 1.0f / 512.0f;
 // The duck: at least -12 dB, reached with a 5 ms time constant (95 % in
 // 15 ms), let go with a 120 ms one (95 % in about 360 ms), so it opens
 // between sentences but not between words. When the game is loud against
-// the speech it goes deeper, down to -30 dB, to keep the game's power 15 dB
-// under the speech's: a status report in a full field is heard too.
+// the speech it goes deeper, down to -30 dB, to keep the game's power 20 dB
+// under the speech's: a status report in a full field is heard too. (At
+// 15 dB the quieter syllables of a short report, and its last word as it
+// trails off, stood less than 10 dB over a busy field.)
 constexpr float DUCK_GAIN = 0.2511886f, DUCK_FLOOR = 0.0316228f;
-constexpr float DUCK_MARGIN = 0.1778279f;  // -15 dB in amplitude
+constexpr float DUCK_MARGIN = 0.1f;  // -20 dB in amplitude
 constexpr float DUCK_ATTACK_S = 0.005f, DUCK_RELEASE_S = 0.120f;
 // The duck is held this long after the speech stops, so the game does not
 // rush back over the fading end of the last word.
@@ -149,6 +151,7 @@ void Mixer::clear() {
     duck = 1.0f;
     gamePower = speechPower = 0.0f;
     quietFrames = DUCK_HOLD_FRAMES;
+    holdGain = voicesHeld.load(std::memory_order_relaxed) ? 0.0f : 1.0f;
     gameGain = busNow[BUS_GAME];
     speechGain = busNow[BUS_SPEECH];
     limiter = Limiter{};
@@ -350,7 +353,7 @@ static float follow(float now, float power, int frames) {
 }
 
 // The duck the game bus needs now: -12 dB, or deeper while the game's power
-// is within 15 dB of the stream speech's (speech from outside is not seen,
+// is within 20 dB of the stream speech's (speech from outside is not seen,
 // so it gets the plain duck).
 float Mixer::duck_target(int frames) {
     gamePower = follow(gamePower, busNow[BUS_GAME] * busNow[BUS_GAME] * mean_square(buses[BUS_GAME].data(), 2 * frames), frames);
@@ -379,17 +382,30 @@ void Mixer::mix_buses(float* out, int frames, bool speaking) {
     add_buses(buses[BUS_GAME].data(), buses[BUS_SPEECH].data(), out, 2 * frames);
 }
 
+// Holding the voices (a pause) fades them out over FADE_FRAMES before they
+// stop moving, and letting them go fades them back in from where they
+// stood: either edge as a step would click. Between the edges the game
+// bus is exactly the voices' own.
+void Mixer::render_voices(int frames) {
+    float glide = static_cast<float>(frames) / FADE_FRAMES;
+    bool held = voicesHeld.load(std::memory_order_relaxed);
+    float to = held ? std::max(0.0f, holdGain - glide) : std::min(1.0f, holdGain + glide);
+    if (holdGain == 0.0f && to == 0.0f) return;
+    for (Voice* v = playingHead; v;) {
+        Voice* next = v->next;  // the voice may leave the list as it ends
+        render_voice(v, buses[BUS_GAME].data(), frames);
+        v = next;
+    }
+    scale_glide(buses[BUS_GAME].data(), frames, holdGain, to);
+    holdGain = to;
+}
+
 void Mixer::mix(float* out, int frames) {
     apply_commands();
     for (int at = 0; at < frames; at += CHUNK) {
         int n = std::min(CHUNK, frames - at);
         for (auto& b : buses) std::memset(b.data(), 0, sizeof(float) * 2 * static_cast<size_t>(n));
-        Voice* first = voicesHeld.load(std::memory_order_relaxed) ? nullptr : playingHead;
-        for (Voice* v = first; v;) {
-            Voice* next = v->next;  // the voice may leave the list as it ends
-            render_voice(v, buses[BUS_GAME].data(), n);
-            v = next;
-        }
+        render_voices(n);
         bool speaking = outsideSpeech.load(std::memory_order_relaxed);
         for (auto& s : streams) speaking |= s->mix(buses[BUS_SPEECH].data(), n);
         mix_buses(out + 2 * at, n, speaking);
@@ -413,7 +429,7 @@ void Mixer::skip(int64_t frames) {
         v = next;
     }
     for (auto& s : streams)
-        if (s->is_open()) s->flush();
+        if (s->is_open()) s->skip();
 }
 
 // ---- buses (any thread) ------------------------------------------------------

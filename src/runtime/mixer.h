@@ -64,7 +64,7 @@ public:
     // A play that does not start at rest fades in, and a stop, free or
     // restart fades the old play out, over this many frames (4 ms): a step
     // in the waveform would click.
-    static constexpr int FADE_FRAMES = 192;
+    static constexpr int FADE_FRAMES = MIXER_FADE_FRAMES;
     // Output frame k carries what the voices rendered at frame k - LATENCY
     // (the limiter's look-ahead).
     static constexpr int LATENCY = Limiter::DELAY;
@@ -98,8 +98,8 @@ public:
     // ---- any thread: buses ----
     void set_bus_gain(int bus, float gain);   // amplitude after the voices' own gains
     void set_ducking(bool on);                // the game bus ducks under speech (default on)
-    // Held voices keep their place and are not heard (the game is paused);
-    // streams go on.
+    // Held voices fade out, keep their place and are not heard (the game is
+    // paused); let go, they fade back in. Streams go on.
     void hold_voices(bool on) { voicesHeld.store(on, std::memory_order_relaxed); }
     void set_speech_sounding(bool on);        // speech heard outside the streams (a daemon)
     void set_bus_tap(BusTap tap, void* user); // before the audio thread starts
@@ -136,6 +136,7 @@ private:
     void link(Voice* v);
     void unlink(Voice* v);
     void retire(Voice* v);
+    void render_voices(int frames);
     void render_voice(Voice* v, float* out, int frames);
     void render_play(Voice* v, float* out, int frames);
     void render_tail(Voice* v, float* out, int frames);
@@ -169,5 +170,6 @@ private:
     float gamePower = 0, speechPower = 0; // the buses' mean square, followed
     int quietFrames = 1 << 20;            // frames since speech last sounded (capped)
     float gameGain = 1.0f, speechGain = 1.0f;  // the buses' gains at the end of the last chunk
+    float holdGain = 1.0f;                // the voices' level: 0 held, 1 playing, between: fading
     Limiter limiter;
 };

@@ -23,6 +23,9 @@ bool MixerStream::open(int rate, int ch) {
     if (state.load(std::memory_order_acquire) != expected) return false;
     // The mixer does not look at a Free stream, so its fields are ours here.
     ring.reset(new int16_t[static_cast<size_t>(CAPACITY) * static_cast<size_t>(ch)]());
+    tail.reset(new int16_t[static_cast<size_t>(TAIL_FRAMES) * static_cast<size_t>(ch)]());
+    tailState.store(TailEmpty);
+    tailLeft = 0;
     channels = ch;
     step = mixer_step(rate);
     written.store(0);
@@ -59,7 +62,39 @@ int MixerStream::write(const int16_t* samples, int frames) {
 
 void MixerStream::flush() {
     std::lock_guard<std::mutex> guard(writerLock);
+    if (state.load(std::memory_order_acquire) == Open) copy_tail();
     flushedTo.store(written.load(std::memory_order_relaxed), std::memory_order_release);
+}
+
+// Under the writers' lock, before the flush is published: the frames from
+// where the mixer last stood on are still in the ring and nobody writes them.
+// A copy the mixer has not taken yet that still holds where it stands is
+// kept (two stops before its next block: the first one cut the sound). While
+// the last tail is still fading this stop gets none: two stops within 4 ms,
+// the second in a text that has hardly begun.
+void MixerStream::copy_tail() {
+    int64_t at = consumed.load(std::memory_order_acquire);
+    int64_t from = std::max(at - 1, flushedTo.load(std::memory_order_relaxed));
+    int64_t to = std::min(written.load(std::memory_order_relaxed), from + TAIL_FRAMES);
+    int expected = tailState.load(std::memory_order_acquire);
+    if (expected == TailReady && at >= tailFrom && at < tailTo) return;
+    if (to - from < 2) return;  // nothing left to play: nothing to fade
+    if (expected == TailFading || !tailState.compare_exchange_strong(expected, TailWriting, std::memory_order_acq_rel))
+        return;
+    for (int64_t f = from; f < to; ++f)
+        for (int c = 0; c < channels; ++c)
+            tail[static_cast<size_t>(f - from) * static_cast<size_t>(channels) + static_cast<size_t>(c)] =
+                ring[static_cast<size_t>(f & MASK) * static_cast<size_t>(channels) + static_cast<size_t>(c)];
+    tailFrom = from;
+    tailTo = to;
+    tailState.store(TailReady, std::memory_order_release);
+}
+
+void MixerStream::skip() {
+    std::lock_guard<std::mutex> guard(writerLock);
+    flushedTo.store(written.load(std::memory_order_relaxed), std::memory_order_release);
+    tailLeft = 0;
+    tailState.store(TailEmpty, std::memory_order_release);  // no copy is being written under this lock
 }
 
 int MixerStream::pending() const {
@@ -81,9 +116,50 @@ float MixerStream::tap(int64_t frame, int ch, int64_t low, int64_t high) const {
     return ring[static_cast<size_t>(frame & MASK) * static_cast<size_t>(channels) + static_cast<size_t>(ch)];
 }
 
+float MixerStream::tail_tap(int64_t frame, int ch) const {
+    if (frame < tailFrom || frame >= tailTo) return 0.0f;
+    return tail[static_cast<size_t>(frame - tailFrom) * static_cast<size_t>(channels) + static_cast<size_t>(ch)];
+}
+
+// The mixer has met a flush with sound still to play: what it was about to
+// hear fades out from where it stands, if the copy reaches that far.
+void MixerStream::start_tail() {
+    int expected = TailReady;
+    if (!tailState.compare_exchange_strong(expected, TailFading, std::memory_order_acq_rel)) return;
+    if (readFrame < tailFrom || readFrame >= tailTo) {
+        tailState.store(TailEmpty, std::memory_order_release);
+        return;
+    }
+    tailFrame = readFrame;
+    tailFrac = readFrac;
+    tailLeft = MIXER_FADE_FRAMES;
+}
+
+// On a straight line from full level to silence, as a stopped voice fades.
+void MixerStream::mix_tail(float* out, int frames) {
+    int n = std::min(frames, tailLeft);
+    for (int i = 0; i < n; ++i) {
+        float t = static_cast<float>(tailFrac >> 8) * (1.0f / 16777216.0f);
+        float g = SCALE * static_cast<float>(tailLeft - 1 - i) / static_cast<float>(MIXER_FADE_FRAMES);
+        float v[2] = {0, 0};
+        for (int c = 0; c < channels; ++c)
+            v[c] = g * cubic(tail_tap(tailFrame - 1, c), tail_tap(tailFrame, c), tail_tap(tailFrame + 1, c),
+                             tail_tap(tailFrame + 2, c), t);
+        out[2 * i] += v[0];
+        out[2 * i + 1] += channels == 2 ? v[1] : v[0];
+        uint64_t next = static_cast<uint64_t>(tailFrac) + step;
+        tailFrame += static_cast<int64_t>(next >> 32);
+        tailFrac = static_cast<uint32_t>(next);
+    }
+    tailLeft -= n;
+    if (tailLeft == 0) tailState.store(TailEmpty, std::memory_order_release);
+}
+
 bool MixerStream::mix(float* out, int frames) {
     int s = state.load(std::memory_order_acquire);
     if (s == Closing) {
+        tailLeft = 0;
+        tailState.store(TailEmpty, std::memory_order_release);
         state.store(Free, std::memory_order_release);
         return false;
     }
@@ -91,10 +167,13 @@ bool MixerStream::mix(float* out, int frames) {
     int64_t low = flushedTo.load(std::memory_order_acquire);
     int64_t high = written.load(std::memory_order_acquire);
     if (readFrame < low) {
+        start_tail();
         readFrame = low;
         readFrac = 0;
     }
-    bool sounding = readFrame < high;
+    bool fading = tailLeft > 0;
+    if (fading) mix_tail(out, frames);
+    bool sounding = readFrame < high || fading;
     for (int i = 0; i < frames && readFrame < high; ++i) {
         float t = static_cast<float>(readFrac >> 8) * (1.0f / 16777216.0f);
         float v[2] = {0, 0};

@@ -2,6 +2,12 @@
 // and resampled by the audio thread, at full level in the centre. Frame
 // counters only grow, so "what is pending" and "what was flushed" are plain
 // comparisons; the ring slots are published by the counters' release/acquire.
+//
+// A flush (a stop) in mid-word does not cut the sound: flush() copies what
+// the mixer was about to play out of the ring, under the writers' lock, and
+// the mixer plays that copy on for MIXER_FADE_FRAMES with its level falling
+// to silence, beside whatever the next text brings. The copy is the tail's
+// own, so the ring's flushed frames are free for the next text at once.
 #pragma once
 
 #include <atomic>
@@ -13,11 +19,16 @@ class MixerStream {
 public:
     // Frames the ring holds: about 47 s of 22050 Hz speech.
     static constexpr int64_t CAPACITY = int64_t{1} << 20;
+    // Source frames a tail copy holds: the mixer may be one block (256
+    // frames) past what it last reported when it sees the flush, and the
+    // fade then reads 192 frames more; at the highest rate (200 kHz) that is
+    // under 1900 source frames.
+    static constexpr int TAIL_FRAMES = 2048;
 
     // ---- any thread ----
     bool open(int rate, int channels);   // only when not in use (state Free)
     int write(const int16_t* samples, int frames);  // frames taken (fewer when the ring is full)
-    void flush();
+    void flush();                        // a stop: what was sounding fades out
     int pending() const;
     void close();                        // the mixer lets it go at its next block
     bool is_open() const { return state.load(std::memory_order_acquire) == Open; }
@@ -25,10 +36,19 @@ public:
     // ---- audio thread ----
     // Adds into interleaved stereo; true when it had anything to play.
     bool mix(float* out, int frames);
+    // Drops everything, tail included: the time it was due has passed unheard.
+    void skip();
 
 private:
     enum State { Free, Open, Closing };
+    // The tail copy belongs to flush() while Empty or Ready (never while
+    // Writing or Fading), and to the audio thread while Fading.
+    enum TailState { TailEmpty, TailWriting, TailReady, TailFading };
     float tap(int64_t frame, int ch, int64_t low, int64_t high) const;
+    float tail_tap(int64_t frame, int ch) const;
+    void copy_tail();
+    void start_tail();
+    void mix_tail(float* out, int frames);
 
     std::atomic<int> state{Free};
     std::mutex writerLock;               // write and flush from several threads
@@ -39,7 +59,14 @@ private:
     std::atomic<int64_t> flushedTo{0};   // frames before this are dropped
     std::atomic<int64_t> consumed{0};    // frames the mixer has played
     std::atomic<int64_t> oldestNeeded{0};// the writer must not overwrite from here on
+    // the sound a flush cut off (see TailState)
+    std::atomic<int> tailState{TailEmpty};
+    std::unique_ptr<int16_t[]> tail;     // TAIL_FRAMES frames of `channels`
+    int64_t tailFrom = 0, tailTo = 0;    // the stream frames it holds: [from, to)
     // audio thread
     int64_t readFrame = 0;               // integer part of the read position
     uint32_t readFrac = 0;               // fraction, 0.32
+    int64_t tailFrame = 0;               // the fading tail's read position
+    uint32_t tailFrac = 0;
+    int tailLeft = 0;                    // frames of fade still to play; 0: none
 };

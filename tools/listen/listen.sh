@@ -22,16 +22,19 @@ mkdir -p "$out"
 # The data tree again (hard links), with every music file replaced by one of
 # the same header and length whose samples are all zero: silence in 16-bit
 # and in float alike.
+# The tree is copied from its real folder: a data folder that is a symbolic
+# link would be copied as the link, and the build's own music files removed.
 quiet=$out/data-quiet
+data=$(realpath "$build/data")
 rm -rf "$quiet"
-cp -al "$build/data" "$quiet" 2>/dev/null || cp -a "$build/data" "$quiet"
+cp -al "$data" "$quiet" 2>/dev/null || cp -a "$data" "$quiet"
 for f in "$quiet"/sounds/music/*.wav; do
   if [ "$(dd if="$f" bs=1 skip=36 count=4 2>/dev/null)" != data ]; then
     echo "skyrend: $f has no plain 44-byte header; the music is not weighed" >&2; quiet=; break
   fi
   size=$(stat -c %s "$f")
   rm "$f"  # a hard link: the build's own file stays
-  { head -c 44 "$build/data/sounds/music/$(basename "$f")"; head -c $((size - 44)) /dev/zero; } > "$f"
+  { head -c 44 "$data/sounds/music/$(basename "$f")"; head -c $((size - 44)) /dev/zero; } > "$f"
 done
 
 sim_run() {  # seed f12 data prefix

@@ -3,49 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "listen.h"
 #include "measure.h"
+#include "speech_spans.h"
 
 namespace {
 
-// One spoken text from the trace: when it was asked for, and whether it is
-// a status report (the keys S, H and L).
-struct Spoken {
-    double at_s;
-    bool status;
-};
-
-std::vector<Spoken> spoken(const std::string& trace) {
-    std::vector<Spoken> out;
-    std::ifstream in(trace);
-    std::string line;
-    while (std::getline(in, line)) {
-        size_t at = line.find(" speech_speak ");
-        if (at == std::string::npos) continue;
-        std::string text = line.substr(at + 14);
-        bool status = text.rfind("\"Ships killed:", 0) == 0 || text.rfind("\"Your health:", 0) == 0 ||
-                      text.find(" ships landed\"") != std::string::npos;
-        out.push_back({std::stod(line.substr(0, at)) / 1000.0, status});
-    }
-    return out;
-}
-
 constexpr double BLOCK_S = 0.4;
-
-// The text being heard in the window starting at `s`: the last one asked for
-// before its middle.
-bool heard_status(const std::vector<Spoken>& texts, double s) {
-    bool status = false;
-    for (const Spoken& t : texts) {
-        if (t.at_s > s + BLOCK_S / 2) break;
-        status = t.status;
-    }
-    return status;
-}
 
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return NAN;
@@ -70,9 +37,10 @@ size_t clipped(const Samples& mix) {
 }  // namespace
 
 // Speech and game are weighed in momentary windows (400 ms, as BS.1770's
-// momentary loudness): a window counts as speech when the speech stem in it
-// is within 10 LU of the speech's integrated loudness (the relative gate of
-// BS.1770), so a window that only catches the edge of a word does not count.
+// momentary loudness): a window counts as speech when it lies inside one
+// utterance and the speech stem in it is within 10 LU of the speech's
+// integrated loudness (the relative gate of BS.1770), so a window that only
+// catches the edge of a word does not count.
 int render_report(const std::string& prefix, const std::string& trace) {
     Samples mix, game, speech;
     if (!read_wav(prefix + ".wav", mix) || !read_wav(prefix + "-game.wav", game) ||
@@ -85,13 +53,16 @@ int render_report(const std::string& prefix, const std::string& trace) {
     std::printf("  mix integrated %.1f LUFS, max short-term %.1f LUFS; game bus %.1f LUFS, speech bus %.1f LUFS\n",
                 integrated(mix, mix.rate), max_short_term(mix), integrated(game, game.rate), speechLevel);
     std::vector<double> g = windows(game, 400), s = windows(speech, 400);
-    std::vector<Spoken> texts = spoken(trace);
+    std::vector<Utterance> heard = utterances(mono(speech), speech.rate, speech_calls(trace));
     std::vector<double> all, status;
+    size_t cursor = 0;
     for (size_t k = 0; k < std::min(g.size(), s.size()); ++k) {
+        const Utterance* u = holding(heard, k * BLOCK_S, (k + 1) * BLOCK_S, cursor);
+        if (!u) continue;
         if (s[k] < speechLevel - 10.0) continue;
         double d = s[k] - g[k];
         all.push_back(d);
-        if (heard_status(texts, k * BLOCK_S)) status.push_back(d);
+        if (u->status) status.push_back(d);
     }
     print_speech("all speech", all);
     print_speech("status reports", status);

@@ -39,7 +39,17 @@ constexpr int PITCH_RATES[6] = {22050, 33500, 44100, 55420, 65003, 75000};
 // Shots and engines get low ceilings: a full-volume shot lands on a dozen
 // engines in the endless phase, and together they must not reach full scale.
 constexpr double MUSIC_RMS_DB = -13.5;
-constexpr double SHIP_LOOP_LUFS = -25.0;
+// The endless phase's music plays ever faster (from its own 35000 Hz up by
+// 2000 Hz every 5 kills), so ever louder, over the fullest field: it is
+// mastered 2 dB under the others.
+constexpr double ENDLESS_MUSIC_RMS_DB = MUSIC_RMS_DB - 2.0;
+// The first game music plays under a normal game's few engines and shots:
+// 1.5 dB under the others it stays at least 6 LU under those effects.
+constexpr double FIRST_GAME_MUSIC_RMS_DB = MUSIC_RMS_DB - 1.5;
+// An engine is mastered for the endless phase, where a dozen of them sound
+// at once: at -25 LUFS they made that phase 2 LU louder than a normal game,
+// where two or three engines add little to the loudness either way.
+constexpr double SHIP_LOOP_LUFS = -29.0;
 constexpr double LIMIT_KNEE_DB = 4.0;   // the limiter is linear up to 4 dB under its ceiling
 constexpr double SHOT_CEILING = -6.0, SHIP_LOOP_CEILING = -9.0;
 
@@ -86,8 +96,11 @@ std::vector<Entry> table() {
         t.push_back({dir + "destroy.wav", [ty] { return make_ship_destroy(ty); }, Level::Peak, -10.0});
         t.push_back({dir + "hit.wav", [ty] { return make_ship_hit(ty); }, Level::Peak, -1.5});
     }
-    for (const char* m : {"menu", "s2", "s1", "s5", "s6", "s3", "s4", "gameover", "game1", "game"})
-        t.push_back({std::string("sounds/music/") + m + ".wav", [m] { return make_music(m); }, Level::Rms, MUSIC_RMS_DB, true});
+    for (const char* m : {"menu", "s2", "s1", "s5", "s6", "s3", "s4", "gameover", "game1", "game"}) {
+        const std::string name = m;
+        double db = name == "game" ? ENDLESS_MUSIC_RMS_DB : name == "game1" ? FIRST_GAME_MUSIC_RMS_DB : MUSIC_RMS_DB;
+        t.push_back({std::string("sounds/music/") + m + ".wav", [m] { return make_music(m); }, Level::Rms, db, true});
+    }
     return t;
 }
 

@@ -213,15 +213,16 @@ Buf ping(double hz, double len, double decay) {
 // Hit but not down: a ricochet, two pings of its armour. The hit is heard
 // at the ship's own volume under the player's full-volume shot, so it keeps
 // out of the shot's way: it sits above 2.5 kHz, where the shots have little,
-// and its louder second ping comes 90 ms later, as the shot's burst dies.
+// even from a ship of the lowest pitch, which plays it an octave down; and
+// its louder second ping comes 90 ms later, as the shot's burst dies.
 Sound make_ship_hit(int type) {
     const Hull& h = HULLS[type];
-    const double hz = 3000.0 + 0.8 * h.ringHz;
+    const double hz = 5400.0 + 0.8 * h.ringHz;
     Sound s;
     s.data.assign(secs(0.5), 0.0f);
     mix_into(s.data, ping(hz, 0.4, 0.06), 0, 0.45, false);
     mix_into(s.data, ping(hz * 1.06, 0.4, 0.09), static_cast<long>(secs(0.09)), 1.0, false);
-    Biquad a = highpass(2400.0, 0.7, FX_RATE), b = highpass(2400.0, 0.7, FX_RATE);
+    Biquad a = highpass(4800.0, 0.7, FX_RATE), b = highpass(4800.0, 0.7, FX_RATE);
     for (float& v : s.data) v = static_cast<float>(b.run(a.run(v)));
     tame(s.data);
     return s;
