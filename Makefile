@@ -1,7 +1,8 @@
 # The two commands of the README:
 #   make play    installs what is missing, builds, and starts the game
 #   make check   installs what is missing, builds, and runs every test
-# Others: make sounds (writes every sound file), make bench, make listen (the
+# Others: make sounds (writes every sound file), make bench, make bench-desktop
+# (the real game's latency and dropouts on PulseAudio and PipeWire), make listen (the
 # listening report: seeded renders measured), make install, make windows
 # (skyrend.exe, skyrend-sim.exe and the zip a Windows player unpacks), make
 # package (the Debian package and the Windows zip).
@@ -19,8 +20,8 @@ FUZZ_SECONDS ?= 60
 # Ninja when present (checked when the rule runs, after the set-up installed it).
 CONFIGURE = cmake -S . -B $(1) $$(command -v ninja >/dev/null 2>&1 && echo -G Ninja) $(2)
 
-.PHONY: play check build deps-play deps-test sounds bench listen install tsan asan fuzz windows windows-check \
-  package package-check clean
+.PHONY: play check build deps-play deps-test sounds bench bench-desktop listen install tsan asan fuzz windows \
+  windows-check package package-check clean
 
 play: deps-play build
 	./$(BUILD)/skyrend
@@ -112,6 +113,11 @@ package-check: package
 
 bench: deps-test build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# Not part of check: about 12 minutes of the real game on private PulseAudio
+# and PipeWire servers under Xvfb (latency from keys, start-up, dropouts).
+bench-desktop: deps-test build
+	bench/desktop/latency.sh $(BUILD)
 
 # Not part of check: a few minutes of renders and their figures.
 listen: deps-test build

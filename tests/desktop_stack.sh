@@ -19,8 +19,9 @@ PA
 }
 
 PULSE_PID=
+# Arguments are passed on to the server (e.g. a log level).
 start_pulse() {
-    pulseaudio --system=no --exit-idle-time=-1 -n -F "$WORK/own.pa" --daemonize=no >>"$WORK/pulse.log" 2>&1 &
+    pulseaudio --system=no --exit-idle-time=-1 -n -F "$WORK/own.pa" --daemonize=no "$@" >>"$WORK/pulse.log" 2>&1 &
     PULSE_PID=$!
     disown "$PULSE_PID"  # its killing is meant: no job notice
     PIDS+=("$PULSE_PID")

@@ -6,7 +6,8 @@
 # and checked for sound. Checks: a server started after the game is picked
 # up; sound arrives; the daemon's voice is the one used while it runs;
 # killing the daemon leaves the game running and speaking with its built-in
-# voice; killing and restarting the sound server brings the sound back within
+# voice; a daemon started again is used again within a few seconds;
+# killing and restarting the sound server brings the sound back within
 # about a second. Then the same under a PipeWire session (pipewire,
 # wireplumber, pipewire-pulse, on a private D-Bus) in its own runtime folder:
 # the game is heard, through PipeWire's own driver rather than its PulseAudio
@@ -70,6 +71,33 @@ fi
 kill -0 "$GAME_PID" 2>/dev/null && pass "the game outlives the daemon" || fail "the game died with the daemon"
 tap Up
 heard game 1 >/dev/null && pass "the game goes on speaking and sounding" || fail "silence after the daemon's end"
+
+# The daemon started again: asked every two seconds, used from the next text.
+start_speechd
+back=
+for _ in 1 2 3 4 5 6; do
+    tap Down
+    grep -q "speech-dispatcher is back; speaking through it" "$WORK/main.err" && { back=1; break; }
+    sleep 0.5
+done
+# The item spoken after a key, on the daemon's sink.
+spoken_by_daemon() {
+    record_start speech
+    local from
+    from=$(date +%s.%N)
+    tap Down
+    sleep 2
+    record_end
+    loud_between speech "$from" "$(date +%s.%N)" >/dev/null
+}
+if [ -n "$back" ] && { spoken_by_daemon || spoken_by_daemon; }; then
+    pass "a daemon started again is used again"
+else
+    fail "the daemon started again is not used: $(cat "$WORK/main.err")"
+fi
+# Gone before the sound server is killed below (it would abort with it).
+kill -TERM "$SPEECHD_PID" $(pgrep -P "$SPEECHD_PID") 2>/dev/null
+{ wait "$SPEECHD_PID"; } 2>/dev/null
 
 # ---- The sound server killed and restarted -----------------------------------
 kill -KILL "$PULSE_PID"

@@ -3,7 +3,8 @@
 // daemon queues them; a stop cancels; its begin and end notices reach the
 // sink; a daemon with only its dummy output, no daemon and a daemon that
 // never answers all leave the engine out; a daemon that goes away mid-game
-// hands its texts to the built-in voice (and kills nothing with SIGPIPE).
+// hands its texts to the built-in voice (and kills nothing with SIGPIPE),
+// and one that comes back is used again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -297,6 +298,92 @@ TEST(SpeechDispatcher, ADaemonThatGoesAwayHandsOverToTheBuiltInVoice) {
     for (int i = 0; i < 5000 && sink.frames() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GT(sink.frames(), 0) << "the unsaid text is spoken by the built-in voice";
+}
+
+// Polls the engine (an empty text only looks at the daemon) until it names
+// `voice`, for at most 5 s.
+bool becomes(plat::SpeechEngine& engine, const char* voice) {
+    for (int i = 0; i < 5000; ++i) {
+        engine.speak("");
+        if (std::string(engine.name()) == voice) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+constexpr auto QUICK_RETRY = std::chrono::milliseconds(50);
+
+// The daemon is restarted: the built-in voice speaks meanwhile, the new
+// daemon takes over again at the next text, told once on stderr, and the
+// text the built-in voice already said is not said twice.
+TEST(SpeechDispatcher, ADaemonThatComesBackIsUsedAgain) {
+    RecordingSink sink;
+    std::unique_ptr<plat::SpeechEngine> engine;
+    {
+        FakeDaemon daemon(ESPEAK, true, 1);
+        engine = speech::make_desktop_engine(sink, nullptr, std::chrono::milliseconds(200), QUICK_RETRY);
+        ASSERT_NE(engine, nullptr);
+        engine->speak("Alpha");
+        ASSERT_TRUE(daemon.wait_for("text Alpha"));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    testing::internal::CaptureStderr();
+    engine->speak("Beta");
+    ASSERT_TRUE(becomes(*engine, "espeak-ng"));
+    FakeDaemon back(ESPEAK, true);
+    bool returned = becomes(*engine, "speech-dispatcher");
+    engine->speak("Gamma");
+    bool gammaSaid = back.wait_for("text Gamma");
+    // Closed first: the capture flushes every stream, the daemon's socket
+    // included, whose reader thread holds it.
+    engine.reset();
+    std::string told = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(returned) << told;
+    EXPECT_TRUE(gammaSaid);
+    std::vector<std::string> seen = back.seen();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "text Beta"), 0) << "the built-in voice said it";
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "SET SELF NOTIFICATION begin on"), 1);
+    EXPECT_NE(told.find("speech-dispatcher went away; speaking with the built-in voice"), std::string::npos) << told;
+    const std::string backLine = "skyrend: speech-dispatcher is back; speaking through it\n";
+    size_t at = told.find(backLine);
+    EXPECT_NE(at, std::string::npos) << told;
+    EXPECT_EQ(told.find(backLine, at + 1), std::string::npos) << "told once: " << told;
+}
+
+// Without a built-in voice the daemon engine alone waits for its daemon: the
+// text that failed is said by the daemon that comes back.
+TEST(SpeechDispatcher, TheTextADaemonLostIsSaidByTheOneThatComesBack) {
+    RecordingSink sink;
+    std::unique_ptr<speech::DaemonEngine> engine;
+    {
+        FakeDaemon daemon(ESPEAK, true, 1);
+        engine = speech::open_speechd_engine(sink, QUICK_RETRY);
+        ASSERT_EQ(engine->wait(std::chrono::milliseconds(1500)), speech::DaemonState::Ready);
+        engine->speak("Alpha");
+        ASSERT_TRUE(daemon.wait_for("text Alpha"));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    engine->speak("Beta");
+    for (int i = 0; i < 5000 && engine->state() != speech::DaemonState::Lost; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(engine->state(), speech::DaemonState::Lost);
+    EXPECT_EQ(engine->speak("Lost meanwhile"), 0) << "no daemon to take it";
+    FakeDaemon back(ESPEAK, true);
+    EXPECT_TRUE(back.wait_for("text Beta"));
+    EXPECT_EQ(engine->state(), speech::DaemonState::Ready);
+}
+
+// A daemon that was never there at the start is not looked for: the player
+// never had it, and a daemon started later is the desktop's business.
+TEST(SpeechDispatcher, ADaemonNeverHadIsNotAskedAgain) {
+    ::setenv("SPEECHD_ADDRESS", "unix_socket:/nonexistent/skyrend/speechd.sock", 1);
+    RecordingSink sink;
+    auto engine = speech::open_speechd_engine(sink, QUICK_RETRY);
+    ASSERT_EQ(engine->wait(std::chrono::milliseconds(1500)), speech::DaemonState::Failed);
+    FakeDaemon later(ESPEAK, true);
+    std::this_thread::sleep_for(QUICK_RETRY * 6);
+    EXPECT_TRUE(later.seen().empty());
+    EXPECT_EQ(engine->state(), speech::DaemonState::Failed);
 }
 
 }  // namespace

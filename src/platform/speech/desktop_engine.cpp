@@ -2,7 +2,9 @@
 // preferred, but a daemon may answer slowly, be useless or go away mid-game:
 // the game never waits for it (a short moment at start at most), speaks with
 // the built-in voice meanwhile and after, and says on stderr which voice it
-// uses whenever a daemon is there but not used.
+// uses whenever a daemon is there but not used. A daemon that goes away is
+// asked again in the background, and takes over again between texts when it
+// is back.
 #include <cstdio>
 
 #include "platform/speech/speech_engines.h"
@@ -41,13 +43,14 @@ private:
         return daemon_ && (useDaemon_ || !builtin_) ? daemon : builtin;
     }
     void adopt_daemon(bool atStop);
-    void drop_daemon(const std::string& why);
+    void drop_daemon(const std::string& why, bool keep);
 
     plat::PcmSink& sink_;
     std::unique_ptr<plat::SpeechEngine> builtin_;
     std::unique_ptr<speech::DaemonEngine> daemon_;
     bool useDaemon_ = false;
     bool waited_ = false;  // the built-in voice speaks until the daemon answers (told on stderr)
+    bool lost_ = false;    // the daemon went away (told on stderr) and is being asked again
 };
 
 const char* DesktopEngine::name() const {
@@ -61,14 +64,21 @@ void DesktopEngine::adopt_daemon(bool atStop) {
     if (useDaemon_) return;
     if (!atStop && builtin_ && sink_.pending() > 0) return;
     useDaemon_ = true;
-    if (waited_) std::fprintf(stderr, "skyrend: speech-dispatcher answered; speaking through it\n");
+    if (lost_)
+        std::fprintf(stderr, "skyrend: speech-dispatcher is back; speaking through it\n");
+    else if (waited_)
+        std::fprintf(stderr, "skyrend: speech-dispatcher answered; speaking through it\n");
+    lost_ = false;
 }
 
 // The texts the daemon took but never said are said by the built-in voice.
-void DesktopEngine::drop_daemon(const std::string& why) {
+// A daemon that went away is kept (it is being asked again); one that never
+// answered is let go.
+void DesktopEngine::drop_daemon(const std::string& why, bool keep) {
     std::deque<std::string> unsaid = daemon_->take_unsaid();
-    daemon_.reset();
+    if (!keep) daemon_.reset();
     useDaemon_ = false;
+    lost_ = keep;
     if (!builtin_) {
         std::fprintf(stderr, "skyrend: %s; speech is unavailable\n", why.c_str());
         return;
@@ -82,7 +92,10 @@ void DesktopEngine::follow(bool atStop) {
     std::string why;
     switch (daemon_->state(&why)) {
     case speech::DaemonState::Ready: adopt_daemon(atStop); break;
-    case speech::DaemonState::Failed: drop_daemon(why); break;
+    case speech::DaemonState::Failed: drop_daemon(why, false); break;
+    case speech::DaemonState::Lost:
+        if (!lost_) drop_daemon(why, true);
+        break;
     case speech::DaemonState::Connecting: break;
     }
 }
@@ -108,8 +121,9 @@ namespace speech {
 
 // The daemon is asked first and espeak-ng starts while it answers.
 std::unique_ptr<plat::SpeechEngine> make_desktop_engine(plat::PcmSink& sink, std::string* why,
-                                                        std::chrono::milliseconds decide) {
-    auto daemon = open_speechd_engine(sink);
+                                                        std::chrono::milliseconds decide,
+                                                        std::chrono::milliseconds retry) {
+    auto daemon = open_speechd_engine(sink, retry);
     std::string espeakWhy, daemonWhy;
     auto builtin = make_espeak_engine(sink, &espeakWhy);
     DaemonState state = daemon->wait(decide, &daemonWhy);

@@ -34,7 +34,8 @@ std::vector<std::string> espeak_voices();
 enum class DaemonState {
     Connecting,  // asked, no answer yet
     Ready,       // it answered and has a real voice
-    Failed       // none, a useless one, or it went away (see `why`)
+    Failed,      // none, or a useless one (see `why`); never asked again
+    Lost         // it answered, then went away: asked again every few seconds
 };
 
 // The desktop's speech-dispatcher, whose daemon plays the speech itself and
@@ -49,8 +50,14 @@ public:
     virtual std::deque<std::string> take_unsaid() = 0;
 };
 
-// Starts connecting on the engine's worker and returns at once.
-std::unique_ptr<DaemonEngine> open_speechd_engine(plat::PcmSink& sink);
+// How long a daemon that went away is left before it is asked again.
+constexpr std::chrono::milliseconds DAEMON_RETRY{2000};
+
+// Starts connecting on the engine's worker and returns at once. A daemon that
+// answered and later goes away is asked again every `retry` on that worker;
+// when it answers, the texts it never said are given to it first.
+std::unique_ptr<DaemonEngine> open_speechd_engine(plat::PcmSink& sink,
+                                                  std::chrono::milliseconds retry = DAEMON_RETRY);
 // Connects, waiting at most `limit`: nullptr (and `why`) unless the daemon
 // answered in time with a real voice.
 std::unique_ptr<plat::SpeechEngine> make_speechd_engine(
@@ -58,11 +65,13 @@ std::unique_ptr<plat::SpeechEngine> make_speechd_engine(
     std::chrono::milliseconds limit = std::chrono::milliseconds(1500));
 
 // The desktop's choice: the daemon when it answers within `decide`, else the
-// built-in voice at once, handing over to the daemon when it answers later
-// and back to the built-in voice when the daemon goes away. Either part may
-// be missing; nullptr (and `why`) when neither can speak.
+// built-in voice at once, handing over to the daemon when it answers later,
+// back to the built-in voice when the daemon goes away, and to the daemon
+// again when it comes back (asked every `retry`). Either part may be
+// missing; nullptr (and `why`) when neither can speak.
 std::unique_ptr<plat::SpeechEngine> make_desktop_engine(
     plat::PcmSink& sink, std::string* why = nullptr,
-    std::chrono::milliseconds decide = std::chrono::milliseconds(200));
+    std::chrono::milliseconds decide = std::chrono::milliseconds(200),
+    std::chrono::milliseconds retry = DAEMON_RETRY);
 
 }  // namespace speech

@@ -6,8 +6,10 @@
 //
 // A daemon that goes away (killed, restarted) closes our socket: the next
 // write would raise SIGPIPE and end the game, so broken pipes are ignored
-// and a failed say marks the engine failed, keeping the texts it did not say
-// for the built-in voice.
+// and a failed say marks the daemon lost, keeping the texts it did not say
+// for the built-in voice. A daemon the player had is asked again every few
+// seconds on the same worker (a restarted daemon is the usual case: a
+// crashed module, a session restart), so the game thread never waits for it.
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -44,6 +46,7 @@ struct Shared {
     bool cancel = false;  // a stop not yet passed to the daemon
     bool quit = false;
     bool exited = false;
+    std::chrono::milliseconds retry{0};  // between questions to a daemon that went away
     speech::DaemonState state = speech::DaemonState::Connecting;
     std::string why;
     plat::PcmSink* sink = nullptr;
@@ -112,7 +115,7 @@ SPDConnection* connect(std::string& why) {
 }
 
 void fail(Shared& s, std::string text) {
-    s.state = speech::DaemonState::Failed;
+    s.state = speech::DaemonState::Lost;
     s.why = "speech-dispatcher went away";
     s.unsaid.push_back(std::move(text));
     for (auto& t : s.queue) s.unsaid.push_back(std::move(t));
@@ -155,23 +158,60 @@ void set_state(Shared& s, SPDConnection* c, const std::string& why) {
     s.changed.notify_all();
 }
 
+// One connection's life: the sink hears its notices until it ends (the game
+// quits or the daemon goes away).
+void use(Shared& s, SPDConnection* c) {
+    {
+        std::lock_guard<std::mutex> hold(notifyLock);
+        notifySink = s.sink;
+    }
+    serve(s, c);
+    {
+        std::lock_guard<std::mutex> hold(notifyLock);
+        notifySink = nullptr;
+    }
+    s.sink->sounding(false);
+    spd_cancel(c);
+    spd_close(c);
+}
+
+// Asks a daemon that went away again every `retry` until one answers (its
+// connection) or the engine closes (nullptr). The texts it never said go to
+// the new one first, unless someone took them meanwhile; the player's voice
+// is passed again, since a new daemon knows nothing of it.
+SPDConnection* reconnect(Shared& s) {
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(s.lock);
+            if (s.wake.wait_for(hold, s.retry, [&] { return s.quit; })) return nullptr;
+        }
+        std::string why;
+        SPDConnection* c = connect(why);
+        if (!c) continue;
+        std::lock_guard<std::mutex> hold(s.lock);
+        for (auto it = s.unsaid.rbegin(); it != s.unsaid.rend(); ++it) s.queue.push_front(std::move(*it));
+        s.unsaid.clear();
+        s.voiceChanged = true;
+        s.state = speech::DaemonState::Ready;
+        s.why.clear();
+        s.changed.notify_all();
+        return c;
+    }
+}
+
 void work(std::shared_ptr<Shared> s) {
     std::string why;
     SPDConnection* c = connect(why);
-    if (c) {
-        std::lock_guard<std::mutex> hold(notifyLock);
-        notifySink = s->sink;
-    }
     set_state(*s, c, why);
-    if (c) {
-        serve(*s, c);
+    while (c) {
+        use(*s, c);
+        c = nullptr;
+        bool lost;
         {
-            std::lock_guard<std::mutex> hold(notifyLock);
-            notifySink = nullptr;
+            std::lock_guard<std::mutex> hold(s->lock);
+            lost = !s->quit && s->state == speech::DaemonState::Lost;
         }
-        s->sink->sounding(false);
-        spd_cancel(c);
-        spd_close(c);
+        if (lost) c = reconnect(*s);
     }
     std::lock_guard<std::mutex> hold(s->lock);
     s->exited = true;
@@ -180,8 +220,9 @@ void work(std::shared_ptr<Shared> s) {
 
 class SpeechdEngine final : public speech::DaemonEngine {
 public:
-    explicit SpeechdEngine(plat::PcmSink& sink) : shared_(std::make_shared<Shared>()) {
+    SpeechdEngine(plat::PcmSink& sink, std::chrono::milliseconds retry) : shared_(std::make_shared<Shared>()) {
         shared_->sink = &sink;
+        shared_->retry = retry;
     }
     ~SpeechdEngine() override;
     void start() { worker_ = std::thread(work, shared_); }
@@ -269,7 +310,7 @@ SpeechdEngine::~SpeechdEngine() {
 int SpeechdEngine::speak(const std::string& utf8) {
     if (utf8.empty()) return 1;
     std::lock_guard<std::mutex> hold(shared_->lock);
-    if (shared_->state == speech::DaemonState::Failed) return 0;
+    if (shared_->state == speech::DaemonState::Failed || shared_->state == speech::DaemonState::Lost) return 0;
     shared_->queue.push_back(utf8);
     shared_->wake.notify_all();
     return 1;
@@ -288,9 +329,9 @@ int SpeechdEngine::stop() {
 
 namespace speech {
 
-std::unique_ptr<DaemonEngine> open_speechd_engine(plat::PcmSink& sink) {
+std::unique_ptr<DaemonEngine> open_speechd_engine(plat::PcmSink& sink, std::chrono::milliseconds retry) {
     std::signal(SIGPIPE, SIG_IGN);  // a closed daemon socket fails a write; it must not end the game
-    auto engine = std::make_unique<SpeechdEngine>(sink);
+    auto engine = std::make_unique<SpeechdEngine>(sink, retry);
     engine->start();
     return engine;
 }
