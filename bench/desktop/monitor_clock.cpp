@@ -43,14 +43,14 @@ double now_s() {
 }
 
 pa_simple* open_stream(pa_stream_direction_t dir, const char* device, int latencyFrames) {
-    pa_sample_spec spec{PA_SAMPLE_S16LE, RATE, 1};
+    pa_sample_spec format{PA_SAMPLE_S16LE, RATE, 1};
     pa_buffer_attr attr;
     std::memset(&attr, 0xff, sizeof attr);  // (uint32_t)-1: the server's choice
     uint32_t bytes = static_cast<uint32_t>(latencyFrames * 2);
     if (dir == PA_STREAM_RECORD) attr.fragsize = bytes;
     else attr.tlength = bytes, attr.minreq = static_cast<uint32_t>(CHUNK * 2);
     int error = 0;
-    pa_simple* s = pa_simple_new(nullptr, "skyrend-bench", dir, device, "bench", &spec, nullptr, &attr, &error);
+    pa_simple* s = pa_simple_new(nullptr, "skyrend-bench", dir, device, "bench", &format, nullptr, &attr, &error);
     if (!s) std::fprintf(stderr, "skyrend: monitor_clock cannot open %s: %s\n", device, pa_strerror(error));
     return s;
 }

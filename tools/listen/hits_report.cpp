@@ -15,7 +15,7 @@
 #include "measure.h"
 #include "runtime/sound_laws.h"
 #include "sound_trace.h"
-#include "spectrum.h"
+#include "fft.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <complex>
 #include <numeric>
 
-#include "spectrum.h"
+#include "fft.h"
 
 namespace {
 constexpr double LOWEST_HZ = 0.3, HIGHEST_HZ = 40.0;

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "runtime/wav.h"
-#include "spectrum.h"
+#include "fft.h"
 
 bool read_wav(const std::string& path, Samples& out) {
     std::ifstream in(path, std::ios::binary);

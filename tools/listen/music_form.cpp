@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "spectrum.h"
+#include "fft.h"
 
 namespace {
 constexpr size_t BLOCK = 8192, HOP = 2048;
