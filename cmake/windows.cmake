@@ -52,6 +52,9 @@ target_link_libraries(skyrend PRIVATE skyrend_core_win32)
 # a redirection it was started with).
 target_link_options(skyrend PRIVATE -mwindows)
 add_subdirectory(tools/sim)
+# The listening report's measures: the data test measures the music with them
+# (the report itself needs libebur128, which this tool chain has not).
+add_subdirectory(tools/listen)
 
 # The committed menu files go into the build's data tree, as on Linux.
 file(GLOB_RECURSE MENU_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)

@@ -45,6 +45,11 @@ foreach(src ${TEST_SOURCES})
     ENVIRONMENT "SKYREND_TEST_DATA=${SKYREND_HOST_DATA};${WINE_ENV}")
 endforeach()
 
+# The data files' music is measured by the listening report's library.
+if(TARGET test_data_files)
+  target_link_libraries(test_data_files PRIVATE skyrend_listen_signal)
+endif()
+
 # The programs themselves under Wine (tests/wine/wine_*.sh). The Linux build
 # that made the data also gives the Linux skyrend-sim to compare with.
 set(SKYREND_LINUX_BUILD "" CACHE PATH "the Linux build folder (its skyrend-sim and data)")

@@ -1,6 +1,7 @@
 #include "fft.h"
 
 #include <cmath>
+#include <numbers>
 
 void fft(std::vector<std::complex<double>>& a) {
     const size_t n = a.size();
@@ -11,7 +12,7 @@ void fft(std::vector<std::complex<double>>& a) {
         if (i < j) std::swap(a[i], a[j]);
     }
     for (size_t len = 2; len <= n; len <<= 1) {
-        std::complex<double> w(std::cos(-2 * M_PI / len), std::sin(-2 * M_PI / len));
+        std::complex<double> w(std::cos(-2 * std::numbers::pi / len), std::sin(-2 * std::numbers::pi / len));
         for (size_t i = 0; i < n; i += len) {
             std::complex<double> wk(1);
             for (size_t k = 0; k < len / 2; ++k, wk *= w) {
@@ -26,7 +27,7 @@ void fft(std::vector<std::complex<double>>& a) {
 std::vector<double> block_power(const std::vector<float>& x, size_t at, size_t n) {
     std::vector<std::complex<double>> a(n);
     for (size_t i = 0; i < n; ++i)
-        a[i] = (at + i < x.size() ? x[at + i] : 0.0f) * (0.5 - 0.5 * std::cos(2 * M_PI * i / n));
+        a[i] = (at + i < x.size() ? x[at + i] : 0.0f) * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / n));
     fft(a);
     std::vector<double> p(n / 2 + 1);
     for (size_t k = 0; k <= n / 2; ++k) p[k] = std::norm(a[k]);

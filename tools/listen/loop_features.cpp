@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <complex>
 #include <numeric>
 
@@ -28,7 +29,7 @@ std::vector<double> smoothed(const std::vector<double>& env) {
 // Swing of the envelope's component k cycles per loop, as a share of its mean.
 double depth(const std::vector<double>& env, double mean, size_t k) {
     std::complex<double> sum = 0;
-    const double w = -2 * M_PI * static_cast<double>(k) / static_cast<double>(env.size());
+    const double w = -2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(env.size());
     for (size_t j = 0; j < env.size(); ++j) sum += env[j] * std::polar(1.0, w * static_cast<double>(j));
     return 2 * std::abs(sum) / static_cast<double>(env.size()) / mean;
 }

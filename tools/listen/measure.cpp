@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -132,7 +133,7 @@ double centroid(const std::vector<float>& x, int rate) {
 }
 
 std::vector<float> high_pass(const std::vector<float>& x, int rate, double hz) {
-    double w = std::tan(M_PI * hz / rate), q = std::sqrt(0.5), norm = 1 / (1 + w / q + w * w);
+    double w = std::tan(std::numbers::pi * hz / rate), q = std::sqrt(0.5), norm = 1 / (1 + w / q + w * w);
     double b0 = norm, b1 = -2 * norm, b2 = norm, a1 = 2 * (w * w - 1) * norm, a2 = (1 - w / q + w * w) * norm;
     std::vector<float> y(x.size());
     double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
