@@ -45,10 +45,13 @@ foreach(src ${TEST_SOURCES})
     ENVIRONMENT "SKYREND_TEST_DATA=${SKYREND_HOST_DATA};${WINE_ENV}")
 endforeach()
 
-# The data files' music is measured by the listening report's library.
-if(TARGET test_data_files)
-  target_link_libraries(test_data_files PRIVATE skyrend_listen_signal)
-endif()
+# The listening report's measures are tested, and the data files' music
+# measured, with the report's own library.
+foreach(name test_listen_signal test_data_files)
+  if(TARGET ${name})
+    target_link_libraries(${name} PRIVATE skyrend_listen_signal)
+  endif()
+endforeach()
 
 # The programs themselves under Wine (tests/wine/wine_*.sh). The Linux build
 # that made the data also gives the Linux skyrend-sim to compare with.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,7 +26,7 @@ std::vector<float> make(double seconds, const std::function<double(double)>& f, 
     for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(f(static_cast<double>(i) / rate));
     return x;
 }
-double tone(double hz, double t) { return std::sin(2 * M_PI * hz * t); }
+double tone(double hz, double t) { return std::sin(2 * std::numbers::pi * hz * t); }
 double noise() {
     static std::mt19937 rng(99);
     return std::uniform_real_distribution<double>(-1, 1)(rng);
