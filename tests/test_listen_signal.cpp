@@ -99,18 +99,21 @@ std::vector<float> chord_loop(const std::vector<std::vector<int>>& chords, doubl
 const std::vector<int> C = {60, 64, 67}, F = {60, 65, 69}, G = {62, 67, 71}, AM = {57, 60, 64}, E = {59, 64, 68},
                        DM = {62, 65, 69}, G7 = {65, 67, 71, 74}, EM = {59, 64, 67};
 
+// A loop of chords, a bar each, and how many distinct harmonies it holds.
+struct ChordCase {
+    const char* what;
+    std::vector<std::vector<int>> chords;
+    double barS;
+    int distinct;
+};
+
 TEST(ListenSignal, MusicFormFindsTheBarsAndCountsTheirHarmonies) {
-    struct Case {
-        const char* what;
-        std::vector<std::vector<int>> chords;
-        double barS;
-        int distinct;
-    } cases[] = {
+    const ChordCase cases[] = {
         {"four chords twice", {C, F, G, AM, C, F, G, AM}, 2.0, 4},
         {"eight chords, four of them again, G and G7 apart", {C, AM, F, G, DM, E, C, G7, EM, F, G, AM}, 1.8, 8},
         {"one chord held a bar, changed every second bar", {C, C, F, F, G, G, AM, AM}, 1.5, 4},
     };
-    for (const Case& c : cases) {
+    for (const ChordCase& c : cases) {
         SCOPED_TRACE(c.what);
         MusicForm form = music_form(chord_loop(c.chords, c.barS, 32000), 32000);
         if (c.chords[0] == c.chords[1]) {
@@ -141,17 +144,12 @@ std::vector<float> chords_under_melody(const std::vector<std::vector<int>>& chor
 }
 
 TEST(ListenSignal, AMelodyOverTheChordsDoesNotAddHarmonies) {
-    struct Case {
-        const char* what;
-        std::vector<std::vector<int>> chords;
-        double barS;
-        int distinct;
-    } cases[] = {
+    const ChordCase cases[] = {
         {"four chords twice", {C, F, G, AM, C, F, G, AM}, 2.0, 4},
         {"eight chords, four of them again", {C, AM, F, G, DM, E, C, G7, EM, F, G, AM}, 1.8, 8},
         {"one chord through a fast melody", {C, C, C, C, F, F, F, F}, 1.8, 2},
     };
-    for (const Case& c : cases) {
+    for (const ChordCase& c : cases) {
         SCOPED_TRACE(c.what);
         MusicForm form = music_form(chords_under_melody(c.chords, c.barS, 32000), 32000);
         EXPECT_EQ(form.distinctBars, c.distinct);
