@@ -229,13 +229,19 @@ make_tree clicky normal
 make_tree quiet silent
 mkdir -p "$WORK/plain"
 start_x11_session
-start_pulse --log-level=debug
-measure PulseAudio
-kill -TERM "$PULSE_PID"
-wait_for 5 gone "$PULSE_PID"
-start_pipewire
-pactl load-module module-null-sink sink_name=speech rate=48000 >/dev/null
-measure PipeWire
+# SERVERS picks the servers (default both).
+SERVERS=${SERVERS:-PulseAudio PipeWire}
+if [[ " $SERVERS " == *" PulseAudio "* ]]; then
+    start_pulse --log-level=debug
+    measure PulseAudio
+    kill -TERM "$PULSE_PID"
+    wait_for 5 gone "$PULSE_PID"
+fi
+if [[ " $SERVERS " == *" PipeWire "* ]]; then
+    start_pipewire
+    pactl load-module module-null-sink sink_name=speech rate=48000 >/dev/null
+    measure PipeWire
+fi
 
 echo
 echo "skyrend: $GAME"
