@@ -143,6 +143,20 @@ wait_for 10 grep -qx focus "$WORK/probe.log" || fail "keyprobe never got a keybo
 check_key $CONTROL_R 0x9D
 check_close_and_term "$PROBE_PID" "$TITLE"
 
+# A key ends a frame's pause at once: with frames a minute long, keys pressed
+# and let go are still seen within seconds (the first pass, before the
+# window had the focus, leaves the probe in its first long pause).
+"$PROBE" 0 "$TITLE" 60000 >"$WORK/probe.log" 2>"$WORK/probe.err" &
+PROBE_PID=$!
+PIDS+=("$PROBE_PID")
+wait_for 15 grep -qx ready "$WORK/probe.log" || die "keyprobe with long frames did not start"
+WID=$(window_of "$TITLE")
+timeout 5 xdotool windowactivate --sync "$WID" 2>/dev/null
+check_key Left 0xCB
+check_key Return 0x1C
+kill -TERM "$PROBE_PID" 2>/dev/null
+wait "$PROBE_PID" 2>/dev/null
+
 # The game itself, from its data folder.
 cd "${SKYREND_DATA:-$WORK}/.." 2>/dev/null || cd "$WORK"
 "$GAME" >"$WORK/game.log" 2>&1 &

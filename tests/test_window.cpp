@@ -1,6 +1,9 @@
 // Timing and the network probe on the headless platform's virtual clock.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "platform/frame_pace.h"
 #include "platform/headless/headless.h"
 #include "runtime/network.h"
 #include "runtime/window.h"
@@ -41,6 +44,46 @@ TEST_F(WindowTest, NetworkProbeFollowsThePlatform) {
     headless::set_offline(true);
     EXPECT_EQ(network_init(), 0);
     network_shutdown();
+}
+
+// Frames of 16 ms from time 0; each entry is when a key cut that frame short,
+// in ms after the frame began, or -1 for a frame no key cut.
+TEST(FramePace, KeysActAtOnceAndTheFramesKeepTheirPace) {
+    struct Case {
+        const char* what;
+        std::vector<int64_t> cutAfterMs;
+        int64_t endMs;   // when the last frame ends
+        int64_t owedMs;  // what the next frame still owes
+    } cases[] = {
+        {"no keys", {-1, -1, -1}, 48, 0},
+        {"one key: the next frame sleeps the rest", {2, -1, -1}, 48, 0},
+        {"a key as the frame ends owes nothing", {16, -1}, 32, 0},
+        {"a key in a lengthened frame owes one frame at most", {2, 3, -1}, 37, 0},
+        {"the debt waits for a frame no key cuts", {2, 3}, 5, 16},
+    };
+    constexpr int64_t MS = plat::FramePace::NS_PER_MS;
+    for (const auto& c : cases) {
+        plat::FramePace pace;
+        int64_t now = 0;
+        for (int64_t cut : c.cutAfterMs) {
+            const int64_t deadline = pace.begin(now, 16);
+            if (cut < 0) {
+                now = deadline;
+                continue;
+            }
+            now += cut * MS;
+            pace.cut_short(now, deadline);
+        }
+        EXPECT_EQ(now, c.endMs * MS) << c.what;
+        EXPECT_EQ(pace.owed_ns(), c.owedMs * MS) << c.what;
+    }
+}
+
+TEST_F(WindowTest, AFrameDelayIsAPlainSleepOnTheVirtualClock) {
+    const uint32_t before = elapsed_ms();
+    frame_delay_ms(16);
+    frame_delay_ms(-3);
+    EXPECT_EQ(elapsed_ms() - before, 16u);
 }
 
 }  // namespace

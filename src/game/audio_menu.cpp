@@ -138,7 +138,7 @@ int runMenuOr(const std::string& menuName, const std::string& musicName,
             closeMenu();
             return game.menuSelection;
         }
-        delay_ms(16);
+        frame_delay_ms(16);
     }
 }
 

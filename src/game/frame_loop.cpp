@@ -1,5 +1,6 @@
 // One game: the frame loop and the keys of a game. All game time counts
-// frames; a frame is the work below plus a 16 ms sleep and one window step.
+// frames; a frame is the work below plus a 16 ms sleep (a key ends it at once,
+// the next one sleeps what it did not) and one window step.
 #include "game/asset_paths.h"
 #include "game/game.h"
 #include "runtime/keyboard.h"
@@ -98,7 +99,7 @@ void frameLoop() {
         const bool focused = keyboard_examine() != 0;
         playerSettingsKeys();
         if (pauseControls(focused, hadFocus)) {
-            delay_ms(16);
+            frame_delay_ms(16);
             window_event(1);
             continue;
         }
@@ -109,7 +110,7 @@ void frameLoop() {
         advanceProgression();
         if (game.gameOver) return;
         if (game.radarOn == 1) radarScan();
-        delay_ms(16);
+        frame_delay_ms(16);
         window_event(1);
         if (frameEndHook != nullptr) frameEndHook(frame);
         ++frame;

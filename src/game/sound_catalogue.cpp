@@ -99,7 +99,7 @@ bool listen(int ms) {
     while (elapsed_ms() < end) {
         keyboard_examine();
         if (key_released(key::RETURN)) return false;
-        delay_ms(16);
+        frame_delay_ms(16);
     }
     return true;
 }

@@ -48,7 +48,7 @@ void storyPass() {
         }
     }
     if (key_pushed(key::ESCAPE)) game.storyPosition = game.storyChunkCount + 1;
-    delay_ms(16);
+    frame_delay_ms(16);
     window_event(1);
 }
 

@@ -17,6 +17,8 @@ void screen_windowed(bool on) { plat::screen_windowed(on); }
 
 void delay_ms(int ms) { plat::sleep_ms(ms > 0 ? static_cast<uint32_t>(ms) : 0u); }
 
+void frame_delay_ms(int ms) { plat::frame_sleep(ms > 0 ? static_cast<uint32_t>(ms) : 0u); }
+
 uint32_t elapsed_ms() { return plat::ticks_ms(); }
 
 void wait_next_ms(uint32_t seen) { plat::wait_tick_after(seen); }

@@ -8,6 +8,7 @@ int screen_open(int width, int height, int depth, const char* title);
 void screen_windowed(bool on);  // before screen_open: a normal window, not the full screen
 int window_event(int timeout_ms);
 void delay_ms(int ms);
+void frame_delay_ms(int ms);  // a loop's pause: a key ends it at once, the pace is kept
 uint32_t elapsed_ms();
 void wait_next_ms(uint32_t seen);  // returns once elapsed_ms() differs from `seen`
 

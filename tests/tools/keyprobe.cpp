@@ -3,7 +3,9 @@
 // ("up 0x1D") or is reported released by the latch ("released 0x1D"), as the
 // game's loops would see it; and when snapshots start or stop arriving
 // ("focus", "nofocus": the window gained or lost the keyboard).
-//   keyprobe [SECONDS] [TITLE]    SECONDS 0 or absent: run until killed
+//   keyprobe [SECONDS] [TITLE] [FRAME_MS]
+// SECONDS 0 or absent: run until killed. FRAME_MS (default 16) is the pause
+// between passes, a game frame's: a key ends it at once, however long.
 #include <cstdio>
 #include <cstdlib>
 
@@ -49,6 +51,7 @@ void probe() {
 int main(int argc, char** argv) {
     const long seconds = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
     const char* title = argc > 2 ? argv[2] : "keyprobe";
+    const long frameMs = argc > 3 ? std::strtol(argv[3], nullptr, 10) : 16;
     keyboard_init();
     display_init();
     screen_open(640, 480, 16, title);
@@ -57,7 +60,7 @@ int main(int argc, char** argv) {
     const uint32_t start = elapsed_ms();
     while (seconds <= 0 || elapsed_ms() - start < static_cast<uint32_t>(seconds) * 1000u) {
         probe();
-        delay_ms(16);
+        frame_delay_ms(static_cast<int>(frameMs));
         window_event(1);
     }
     keyboard_shutdown();

@@ -141,6 +141,19 @@ check_key $CONTROL_R 0x9D
 kill "$PROBE_PID" 2>/dev/null
 wait "$PROBE_PID" 2>/dev/null
 
+# A key ends a frame's pause at once: with frames a minute long, keys pressed
+# and let go are still seen within seconds.
+wine "$PROBE" 0 "$TITLE" 60000 > >(sed -u 's/\r$//' >"$WORK/probe.log") 2>"$WORK/probe.err" &
+PROBE_PID=$!
+PIDS+=("$PROBE_PID")
+wait_for 60 grep -qx ready "$WORK/probe.log" || die "keyprobe.exe with long frames did not start"
+WID=$(window_of "$TITLE") || die "keyprobe.exe's window with long frames did not appear"
+xdotool windowactivate --sync "$WID" 2>/dev/null
+check_key Left 0xCB
+check_key Return 0x1C
+kill "$PROBE_PID" 2>/dev/null
+wait "$PROBE_PID" 2>/dev/null
+
 # ---- skyrend.exe with sound -------------------------------------------------
 start_pulse
 echo "PulseAudio $(pactl info | sed -n 's/Server Version: //p') on a null sink"

@@ -76,6 +76,7 @@ namespace plat {
 
 uint32_t ticks_ms() { return headless::now(); }
 void sleep_ms(uint32_t ms) { headless::advance(ms); }
+void frame_sleep(uint32_t ms) { headless::advance(ms); }
 // A poll's keyboard_examine has already moved the clock on, so this
 // usually waits for nothing; when nothing moved it, one millisecond passes.
 void wait_tick_after(uint32_t seen) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/sdl/internal.h"
 
 namespace {
 
@@ -17,12 +18,6 @@ constexpr int64_t NS_PER_MS = 1000000;
 // the last stretch is waited out by yielding, so a sleep ends within a few
 // microseconds of its deadline.
 constexpr int64_t SPIN_NS = 200000;
-
-int64_t monotonic_ns() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 timespec to_timespec(int64_t ns) {
     timespec ts{};
@@ -33,21 +28,34 @@ timespec to_timespec(int64_t ns) {
 
 }  // namespace
 
+namespace sdl {
+
+int64_t monotonic_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// An absolute deadline keeps a sleep interrupted by a signal from stretching.
+void sleep_until_ns(int64_t deadline) {
+    if (deadline - monotonic_ns() > SPIN_NS) {
+        timespec wake = to_timespec(deadline - SPIN_NS);
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {}
+    }
+    while (monotonic_ns() < deadline) sched_yield();
+}
+
+}  // namespace sdl
+
+using sdl::monotonic_ns;
+
 namespace plat {
 
 // Milliseconds since the system started (the monotonic clock), so the
 // generator's automatic seed differs from run to run; wraps at 2^32.
 uint32_t ticks_ms() { return static_cast<uint32_t>(monotonic_ns() / NS_PER_MS); }
 
-// An absolute deadline keeps a sleep interrupted by a signal from stretching.
-void sleep_ms(uint32_t ms) {
-    const int64_t deadline = monotonic_ns() + static_cast<int64_t>(ms) * NS_PER_MS;
-    if (ms > 0) {
-        timespec wake = to_timespec(deadline - SPIN_NS);
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {}
-    }
-    while (monotonic_ns() < deadline) sched_yield();
-}
+void sleep_ms(uint32_t ms) { sdl::sleep_until_ns(monotonic_ns() + static_cast<int64_t>(ms) * NS_PER_MS); }
 
 // Sleeps to the start of the next millisecond, no spin: waking a few
 // microseconds late costs a poll nothing, while spinning would cost a core.

@@ -21,6 +21,9 @@ bool window_is_open();
 void audio_device_removed(uint32_t device);
 // While the output is lost, try to get it back (at most once a second).
 void audio_retry();
+// The monotonic clock, and a sleep to a point of it accurate to microseconds.
+int64_t monotonic_ns();
+void sleep_until_ns(int64_t deadline);
 // Set-1 scan code (0x80 added for E0 keys) of an SDL scancode; 0 for none.
 uint8_t scan_code(int sdlScancode);
 

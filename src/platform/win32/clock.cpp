@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "platform/frame_pace.h"
 #include "platform/platform.h"
+#include "platform/win32/internal.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
@@ -50,6 +52,23 @@ struct Sleeper {
     ~Sleeper() {
         if (timer) CloseHandle(timer);
     }
+    // Like wait_us, but a key pressed or let go in the game's window ends the
+    // wait early: true then.
+    bool wait_us_or_key(int64_t us) {
+        LARGE_INTEGER due;
+        due.QuadPart = -us * 10;
+        if (!timer || !SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) return false;
+        for (;;) {
+            DWORD why = MsgWaitForMultipleObjects(1, &timer, FALSE, INFINITE, QS_KEY);
+            if (why != WAIT_OBJECT_0 + 1) return false;  // the timer (or a failed wait)
+            const uint32_t before = win32::key_changes();
+            win32::drain_messages();
+            if (win32::key_changes() != before) {
+                CancelWaitableTimer(timer);
+                return true;
+            }
+        }
+    }
     void wait_us(int64_t us) {
         LARGE_INTEGER due;
         due.QuadPart = -us * 10;  // relative, in 100 ns units
@@ -73,6 +92,22 @@ void sleep_ms(uint32_t ms) {
     const int64_t deadline = now_us() + static_cast<int64_t>(ms) * 1000;
     const int64_t spin = sleeper.precise ? SPIN_US_PRECISE : SPIN_US_COARSE;
     if (ms > 0 && deadline - now_us() > spin) sleeper.wait_us(deadline - now_us() - spin);
+    while (now_us() < deadline) SwitchToThread();
+}
+
+// A key message for the game's window ends a frame's sleep early; a frame
+// no key cut short ends as exactly as a sleep_ms of its length.
+void frame_sleep(uint32_t ms) {
+    thread_local Sleeper sleeper;
+    static FramePace pace;
+    const int64_t deadline = pace.begin(now_us() * 1000, ms) / 1000;
+    const int64_t spin = sleeper.precise ? SPIN_US_PRECISE : SPIN_US_COARSE;
+    if (win32::window_is_open() && deadline - now_us() > spin &&
+        sleeper.wait_us_or_key(deadline - now_us() - spin)) {
+        pace.cut_short(now_us() * 1000, deadline * 1000);
+        return;
+    }
+    if (deadline - now_us() > spin) sleeper.wait_us(deadline - now_us() - spin);
     while (now_us() < deadline) SwitchToThread();
 }
 

@@ -13,6 +13,7 @@ constexpr DWORD FOCUS_PATIENCE_MS = 5000;
 constexpr LPARAM WAS_DOWN = 1 << 30;  // an auto-repeat: the key was already down
 
 uint8_t held[256];
+uint32_t changes = 0;  // keys pressed or let go so far: a frame's sleep ends at one
 
 // A window that never gets the keyboard focus leaves the player hearing a
 // game that no key reaches: say so once, after a few seconds of waiting.
@@ -39,7 +40,10 @@ void key_message(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (down && (lParam & WAS_DOWN)) return;
     uint8_t code = scan_code(wParam, lParam);
     if (code) held[code] = down ? 0x80 : 0;
+    ++changes;
 }
+
+uint32_t key_changes() { return changes; }
 
 void keys_lost() { std::memset(held, 0, sizeof held); }
 
