@@ -12,11 +12,11 @@
 //   game1     in game, driving: A minor, four on the floor, a square lead
 //   game      the endless phase, driving: E minor, faster, at 35000 Hz
 // The sections differ in who plays, enough to be heard as sections: most
-// have a sparser part (pad and bass, light percussion), a breakdown with no
-// bass and no drums where the pad or the bells move up an octave around the
-// lead, and a fuller part with the hats and the arpeggio up an octave. A
-// breakdown goes where its chords need no bass note to be told apart (a
-// section of slash chords keeps its bass).
+// tracks have a sparser part (pad and bass, light percussion), a breakdown
+// without the bass (and but for s3's claps without drums) over the pad lifted
+// an octave, and a fuller part with the hats and the arpeggio or bells an
+// octave up. A breakdown goes where its chords need no bass note to be told
+// apart: a section of slash chords keeps its bass.
 #include <cstring>
 
 #include "music.h"

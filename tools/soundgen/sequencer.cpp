@@ -8,8 +8,8 @@
 //
 // A section names its players (see Section); a melodic player's letter may
 // be followed by '+' or '-' to move it an octave up or down in that section,
-// so a breakdown can lift the pad above the lead, or a last section can take
-// the lead an octave higher, with the same patterns.
+// so a breakdown can lift the pad around the lead, or a full section take the
+// arpeggio an octave higher, with the same patterns.
 //
 // The loop is stereo: the pad's tones and the arpeggio's notes alternate
 // sides, the lead answers itself with an echo on the other side, the hats
