@@ -287,9 +287,10 @@ TEST_F(DataFiles, MusicTracksAreBrightStereoLoopsOfSimilarLoudness) {
     EXPECT_LE(hi->second - lo->second, 3.0) << lo->first << " against " << hi->first;
 }
 
-// Every track carries a dozen harmonies or more, heard from its audio by the
-// listening report's own measure (its melody does not count). Its sections
-// by their players are printed for the record.
+// Every track carries a dozen harmonies or more and three sections or more
+// whose players differ, both heard from its audio by the listening report's
+// own measures (its melody does not count towards the harmonies): a loop
+// that keeps one texture throughout wears thin over a long game.
 TEST_F(DataFiles, MusicTracksCarryADozenHarmonies) {
     std::set<std::string> seen;
     for (const GameSound& g : game_sounds()) {
@@ -303,6 +304,7 @@ TEST_F(DataFiles, MusicTracksCarryADozenHarmonies) {
                     form.distinctBars, form.sections);
         EXPECT_GE(form.bars, 12) << g.path;
         EXPECT_GE(form.distinctBars, 12) << g.path;
+        EXPECT_GE(form.sections, 3) << g.path;
     }
     EXPECT_EQ(seen.size(), 10u);
 }

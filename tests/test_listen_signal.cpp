@@ -157,8 +157,11 @@ TEST(ListenSignal, AMelodyOverTheChordsDoesNotAddHarmonies) {
 }
 
 // Twelve bars of chords in three sections by their players: the chords
-// alone, then with a hat ticking on every eighth, then a bass an octave
-// under them as well. `textures` picks which sections have the extras.
+// alone (a), then with a hat ticking on every eighth (b), then a bass an
+// octave under them as well (c). `textures` picks which sections have the
+// extras. A 'd' section is the chords alone with the wash of a cymbal dying
+// under them, from 25 dB below the chords to 55 dB below by its last bar:
+// a tail, not a player.
 std::vector<float> sectioned_loop(const char* textures, double barS, int rate) {
     const std::vector<std::vector<int>> chords = {C, F, G, AM, DM, E, C, G7, EM, F, G, AM};
     std::vector<float> x = chord_loop(chords, barS, rate);
@@ -166,8 +169,14 @@ std::vector<float> sectioned_loop(const char* textures, double barS, int rate) {
     for (size_t i = 0; i < x.size(); ++i) {
         const char what = textures[i / bar / 4];
         const double t = static_cast<double>(i % eighth) / rate;
-        if (what != 'a') x[i] += static_cast<float>(0.2 * std::exp(-40 * t) * noise());
+        if (what == 'b' || what == 'c') x[i] += static_cast<float>(0.2 * std::exp(-40 * t) * noise());
         if (what == 'c') x[i] += static_cast<float>(0.3 * tone(110 * std::pow(2, (chords[i / bar][0] % 12) / 12.0), t));
+        if (what == 'd') {
+            // 0.015: white noise this loud holds a three-hundredth of the chords'
+            // power over 4 kHz; then 10 dB less every bar.
+            const double intoSection = static_cast<double>(i % (4 * bar)) / static_cast<double>(bar);
+            x[i] += static_cast<float>(0.015 * std::pow(10, -0.5 * intoSection) * noise());
+        }
     }
     return x;
 }
@@ -176,7 +185,7 @@ TEST(ListenSignal, MusicFormFindsSectionsByTheirPlayers) {
     const struct {
         const char* textures;  // one letter a section of four bars
         int sections;
-    } cases[] = {{"abc", 3}, {"aaa", 1}, {"aba", 2}, {"cab", 3}};
+    } cases[] = {{"abc", 3}, {"aaa", 1}, {"aba", 2}, {"cab", 3}, {"ada", 1}, {"bdc", 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.textures);
         EXPECT_EQ(music_form(sectioned_loop(c.textures, 2.0, 32000), 32000).sections, c.sections);

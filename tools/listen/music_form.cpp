@@ -149,6 +149,11 @@ using Texture = std::array<double, 5>;
 // dB a strike per second counts as: little, since blocks a quarter second
 // long blur strikes closer than that.
 constexpr double STRIKE_DB = 1.0;
+// A band holding under a thousandth of the bar is not heard beside the rest,
+// so its share counts as this much however small: otherwise the reverb tail
+// of a bass that has stopped, dying from -25 to -55 dB through a breakdown,
+// made its bars look further apart than a bass coming in does.
+constexpr double UNHEARD_SHARE_DB = -30;
 
 Texture texture_between(const Blocks& b, int rate, double from, double to) {
     std::array<double, 8> band{};
@@ -163,8 +168,9 @@ Texture texture_between(const Blocks& b, int rate, double from, double to) {
     }
     const double all = band[0] + band[1] + band[2] + band[3] + band[4] + band[5] + band[6] + band[7] + 1e-12;
     auto db = [](double v) { return 10 * std::log10(v + 1e-12); };
-    return {db(all / std::max(blocks, 1)), db((band[0] + band[1]) / all), db((band[2] + band[3]) / all),
-            db((band[6] + band[7]) / all), STRIKE_DB * strikes / std::max(to - from, 1e-9)};
+    auto share = [&](double v) { return std::max(db(v / all), UNHEARD_SHARE_DB); };
+    return {db(all / std::max(blocks, 1)), share(band[0] + band[1]), share(band[2] + band[3]),
+            share(band[6] + band[7]), STRIKE_DB * strikes / std::max(to - from, 1e-9)};
 }
 
 // The spread of bars [from, from + n) (circular) about their mean texture:

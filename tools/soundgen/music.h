@@ -33,7 +33,8 @@ struct DrumPart {
 // A stretch of the loop: its bars' chords and who plays in it.
 struct Section {
     const char* chords;   // one chord symbol a bar, e.g. "Am F C/E G7"
-    const char* parts;    // p pad, b bass, a arpeggio, l lead, 0..9 the drum parts by index
+    const char* parts;    // p pad, b bass, a arpeggio, l lead, 0..9 the drum parts by index;
+                          // '+' or '-' after p, b, a or l: that player an octave up or down
 };
 
 struct Track {

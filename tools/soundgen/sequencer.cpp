@@ -6,6 +6,11 @@
 //   lead  'x' a melody note starts (its pitch is composed below)
 // and in every one '-' holds the note before it and '.' is a rest.
 //
+// A section names its players (see Section); a melodic player's letter may
+// be followed by '+' or '-' to move it an octave up or down in that section,
+// so a breakdown can lift the pad around the lead, or a full section take the
+// arpeggio an octave higher, with the same patterns.
+//
 // The loop is stereo: the pad's tones and the arpeggio's notes alternate
 // sides, the lead answers itself with an echo on the other side, the hats
 // and shakers stand apart from the kick and the bass in the middle, and the
@@ -159,14 +164,14 @@ struct BarWriter {
     void note(const Part& p, int midi, int step, double lenSteps, uint64_t salt, double pan) {
         put(cache.note(p.inst, midi, static_cast<long>(lenSteps * stepSamples), salt), step, p.level, pan);
     }
-    void pad(const Chord& c) {
-        const int low = CHORD_LOW + 12 * t.pad.octave;
+    void pad(const Chord& c, int shift) {
+        const int low = CHORD_LOW + 12 * (t.pad.octave + shift);
         for (const Event& e : events(t.pad.steps))
             for (size_t k = 0; k < c.tones.size(); ++k)
                 note(t.pad, chord_tone(c, low, static_cast<int>(k)), e.step, e.len, k, k % 2 ? 0.85 : -0.85);
     }
-    void bass(const Chord& c) {
-        const int low = BASS_LOW + 12 * t.bass.octave;
+    void bass(const Chord& c, int shift) {
+        const int low = BASS_LOW + 12 * (t.bass.octave + shift);
         for (const Event& e : events(t.bass.steps)) {
             int midi = place(c.bass, low);
             if (e.what == 'o') midi += 12;
@@ -174,17 +179,18 @@ struct BarWriter {
             note(t.bass, midi, e.step, e.len * 0.9, 0, 0.0);
         }
     }
-    void arp(const Chord& c) {
-        const int low = CHORD_LOW + 12 * t.arp.octave;
+    void arp(const Chord& c, int shift) {
+        const int low = CHORD_LOW + 12 * (t.arp.octave + shift);
         int k = 0;
         for (const Event& e : events(t.arp.steps))
             note(t.arp, chord_tone(c, low, e.what - '0'), e.step, e.len * 0.8, 0, ++k % 2 ? 0.85 : -0.85);
     }
-    void melody(const std::vector<MelodyNote>& phrase, int barInPhrase) {
+    void melody(const std::vector<MelodyNote>& phrase, int barInPhrase, int shift) {
         const long echo = 3;   // steps
         for (const MelodyNote& m : phrase) {
             if (m.bar != barInPhrase) continue;
-            const Buf& b = cache.note(t.lead.inst, m.midi, static_cast<long>(m.len * 0.95 * stepSamples), 0);
+            const Buf& b =
+                cache.note(t.lead.inst, m.midi + 12 * shift, static_cast<long>(m.len * 0.95 * stepSamples), 0);
             put(b, m.step, t.lead.level, 0.35);
             put(b, m.step + echo, t.lead.level * 0.5, -0.9);
         }
@@ -201,6 +207,13 @@ struct BarWriter {
 
 bool plays(const Section& s, char who) { return std::strchr(s.parts, who) != nullptr; }
 
+// The octaves a player is moved by in a section: the '+' or '-' after its letter.
+int shift_of(const Section& s, char who) {
+    const char* at = std::strchr(s.parts, who);
+    if (!at) return 0;
+    return at[1] == '+' ? 1 : at[1] == '-' ? -1 : 0;
+}
+
 long step_samples(const Track& t) { return static_cast<long>(t.rate * 60.0 / t.bpm / 4.0 + 0.5); }
 
 void render_section(const Track& t, NoteCache& cache, const Section& sec, int index, int firstBar, Buf& left,
@@ -211,9 +224,9 @@ void render_section(const Track& t, NoteCache& cache, const Section& sec, int in
     for (size_t b = 0; b < chords.size(); ++b) {
         BarWriter w{t, cache, left, right, step_samples(t), firstBar + static_cast<int>(b)};
         const Chord& c = chords[b];
-        if (plays(sec, 'p')) w.pad(c);
-        if (plays(sec, 'b')) w.bass(c);
-        if (plays(sec, 'a')) w.arp(c);
+        if (plays(sec, 'p')) w.pad(c, shift_of(sec, 'p'));
+        if (plays(sec, 'b')) w.bass(c, shift_of(sec, 'b'));
+        if (plays(sec, 'a')) w.arp(c, shift_of(sec, 'a'));
         if (plays(sec, 'l') && t.lead.inst != Inst::None) {
             // A phrase every four bars (two that alternate, the section's last
             // one coming home); a section's bars beyond its last four-bar
@@ -225,7 +238,7 @@ void render_section(const Track& t, NoteCache& cache, const Section& sec, int in
                 if (b + 4 <= chords.size())
                     phrase = compose_phrase(t, &chords[b], seed + 101u * static_cast<uint64_t>(index) + which, last);
             }
-            w.melody(phrase, static_cast<int>(b % 4));
+            w.melody(phrase, static_cast<int>(b % 4), shift_of(sec, 'l'));
         }
         w.drums(sec.parts);
     }
