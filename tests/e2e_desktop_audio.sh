@@ -32,13 +32,21 @@ start_x11_session
 # ---- A server started after the game is picked up ----------------------------
 start_game late
 sleep 0.5
-start_pulse
+start_pulse --log-level=info
 if wait_for 3 grep -q "the sound output is there now" "$WORK/late.err"; then
     pass "a sound server started after the game is picked up"
 else
     fail "the game did not find the sound server started after it: $(head -c 500 "$WORK/late.err")"
 fi
 heard game 1 >/dev/null && pass "its sound arrives" || fail "no sound from the game on the server started after it"
+# Its stream is as long as its buffer (512 frames: 11 ms, rounded up) and
+# refilled in halves, never left to run empty before a refill (SDL's own
+# request, one callback long, would read 10.67 ms).
+if grep -q "Requested tlength=11.00 ms, minreq=2.75 ms" "$WORK/pulse.log"; then
+    pass "the game's stream is kept full in halves of its buffer"
+else
+    fail "the game's stream asked otherwise: $(grep 'Requested tlength' "$WORK/pulse.log" | tr '\n' ' ')"
+fi
 kill -TERM "$GAME_PID"
 wait "$GAME_PID" 2>/dev/null
 

@@ -9,7 +9,8 @@
 // - a device that stalls (a suspended sink, a frozen server) is noticed by
 //   the gap between callbacks, and the mixer skips that time too;
 // - callbacks that come too late to have kept the device fed (underruns, on
-//   a busy machine) make the buffer grow a step, up to MAX_FRAMES.
+//   a busy machine) make the buffer grow a step, up to MAX_FRAMES;
+// - on PulseAudio the buffer is kept full in halves (see pulse_refills).
 #include <dlfcn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -17,7 +18,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/platform.h"
@@ -37,6 +40,8 @@ SDL_AudioDeviceID device = 0;
 SDL_AudioSpec obtained{};
 int askedRate = 0;
 int askedFrames = 0;  // the buffer asked for now: grows after underruns
+int bufferFrames = 0;  // the buffer the device keeps: askedFrames, or what it gave
+bool userPulseLatency = false;  // the user set PULSE_LATENCY_MSEC: theirs stands
 plat::AudioCallback callback = nullptr;
 void* callbackUser = nullptr;
 bool lost = false;    // there is no device (at start or since it went away)
@@ -137,6 +142,24 @@ void choose_driver() {
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
 }
 
+// SDL's PulseAudio driver asks the server for a stream as long as one
+// callback and refills it only once all of it is wanted: the stream runs
+// empty at every callback, and on a busy machine the server underran some
+// twenty times a minute. Asked for callbacks of half the buffer, with the
+// stream's length set to the whole buffer (libpulse's own PULSE_LATENCY_MSEC,
+// read as the stream connects), it is refilled while half is still queued:
+// the same latency, and underruns no more often than a plain client's. Other
+// drivers take the buffer as one callback. glibc's setenv never frees what a
+// reader in another thread may still be walking.
+int pulse_refills(int frames) {
+    if (SDL_strcmp(SDL_GetCurrentAudioDriver(), "pulseaudio") != 0) return frames;
+    if (!userPulseLatency) {
+        const int ms = static_cast<int>(std::ceil(1000.0 * frames / askedRate));
+        setenv("PULSE_LATENCY_MSEC", std::to_string(ms).c_str(), 1);
+    }
+    return frames / 2;
+}
+
 // SDL's audio starts afresh for every try: a driver keeps its server
 // connection from its start, so a server started later is seen only so.
 // The device may pick a different buffer size (the trampoline copes), never
@@ -149,12 +172,14 @@ bool open_device() {
     want.freq = askedRate;
     want.format = AUDIO_F32SYS;
     want.channels = CHANNELS;
-    want.samples = static_cast<Uint16>(askedFrames);
+    const int perCallback = pulse_refills(askedFrames);
+    want.samples = static_cast<Uint16>(perCallback);
     want.callback = trampoline;
     lastCallback = 0;
     held = 0;
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &obtained, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device == 0) return false;
+    bufferFrames = obtained.samples * askedFrames / perCallback;
     SDL_PauseAudioDevice(device, 0);
     return true;
 }
@@ -201,7 +226,7 @@ void grow_buffer() {
         return;
     }
     std::fprintf(stderr, "skyrend: the sound output ran dry; its buffer is now %d frames (%.1f ms)\n",
-                 obtained.samples, 1000.0 * obtained.samples / askedRate);
+                 bufferFrames, 1000.0 * bufferFrames / askedRate);
 }
 }  // namespace
 
@@ -233,6 +258,7 @@ int audio_open(int rate, int frames, AudioCallback cb, void* user) {
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return 0;
     askedRate = rate;
     askedFrames = std::min(frames, MAX_FRAMES);
+    userPulseLatency = SDL_getenv("PULSE_LATENCY_MSEC") != nullptr;
     callback = cb;
     callbackUser = user;
     if (open_device()) return 1;
@@ -241,7 +267,7 @@ int audio_open(int rate, int frames, AudioCallback cb, void* user) {
     return 0;
 }
 
-int audio_buffer_frames() { return device ? obtained.samples : 0; }
+int audio_buffer_frames() { return device ? bufferFrames : 0; }
 
 void audio_close() {
     if (!callback) return;
