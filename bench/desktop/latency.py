@@ -121,6 +121,8 @@ def gaps(rec, begin, end):
             j += 1
         if MIN_GAP <= j - i <= MAX_GAP and j < last:
             count += 1
+            print("# gap %.3f s after the start, %.1f ms" % ((i - first) / RATE, 1000 * (j - i) / RATE),
+                  file=sys.stderr)
         i = j + 1
     return count
 

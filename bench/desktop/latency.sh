@@ -163,14 +163,17 @@ pulse_underruns() { grep -c "Implicit underrun of '$1'" "$WORK/pulse.log"; }
 
 # Dropouts, by the same method on both servers: gaps cut into the sound of
 # the game's sink, whose only other client is silent; the control client
-# plays a steady tone on the other sink, recorded and counted alike. The
+# plays a steady tone on the other sink at the game's latency, recorded and
+# counted alike. The
 # count's own check: the game stopped for 0.3 s must show as a gap.
 dropouts() {
     local server=$1
     sox -n -r 48000 -c 2 -b 16 "$WORK/tone.wav" synth "$((GAME_SECONDS + 30))" sine 440 vol 0.05 2>/dev/null
     launch plain game --speech=built-in
     to_menu game
-    paplay -d speech "$WORK/tone.wav" 2>>"$WORK/rec.log" &
+    # The control asks for the game's own latency (11 ms): a server that
+    # cannot keep such a client fed shows it here too.
+    paplay -d speech --latency-msec=11 "$WORK/tone.wav" 2>>"$WORK/rec.log" &
     local ctl=$!
     PIDS+=("$ctl")
     rec_start ctl speech
