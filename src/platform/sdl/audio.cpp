@@ -144,11 +144,12 @@ void choose_driver() {
 
 // SDL's PulseAudio driver asks the server for a stream as long as one
 // callback and refills it only once all of it is wanted: the stream runs
-// empty at every callback, and on a busy machine the server underran some
-// twenty times a minute. Asked for callbacks of half the buffer, with the
+// empty at every callback, and on a busy machine the server underran twenty
+// to forty times a minute. Asked for callbacks of half the buffer, with the
 // stream's length set to the whole buffer (libpulse's own PULSE_LATENCY_MSEC,
 // read as the stream connects), it is refilled while half is still queued:
-// the same latency, and underruns no more often than a plain client's. Other
+// the same latency, and underruns no more often than a plain client's of
+// that latency (only when the whole machine stalls). Other
 // drivers take the buffer as one callback. glibc's setenv never frees what a
 // reader in another thread may still be walking.
 int pulse_refills(int frames) {
