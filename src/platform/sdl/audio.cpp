@@ -149,9 +149,9 @@ void choose_driver() {
 // stream's length set to the whole buffer (libpulse's own PULSE_LATENCY_MSEC,
 // read as the stream connects), it is refilled while half is still queued:
 // the same latency, and underruns no more often than a plain client's of
-// that latency (only when the whole machine stalls). Other
-// drivers take the buffer as one callback. glibc's setenv never frees what a
-// reader in another thread may still be walking.
+// that latency (only when the whole machine stalls). Other drivers take the
+// buffer as one callback. glibc's setenv never frees what a reader in another
+// thread may still be walking.
 int pulse_refills(int frames) {
     if (SDL_strcmp(SDL_GetCurrentAudioDriver(), "pulseaudio") != 0) return frames;
     if (!userPulseLatency) {
