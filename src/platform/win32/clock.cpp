@@ -69,6 +69,12 @@ struct Sleeper {
             }
         }
     }
+    int64_t spin_us() const { return precise ? SPIN_US_PRECISE : SPIN_US_COARSE; }
+    // To `deadline` (in now_us's microseconds), the last stretch yielding.
+    void until(int64_t deadline) {
+        if (deadline - now_us() > spin_us()) wait_us(deadline - now_us() - spin_us());
+        while (now_us() < deadline) SwitchToThread();
+    }
     void wait_us(int64_t us) {
         LARGE_INTEGER due;
         due.QuadPart = -us * 10;  // relative, in 100 ns units
@@ -79,6 +85,12 @@ struct Sleeper {
     }
 };
 
+// One timer per thread, shared by every kind of sleep.
+Sleeper& sleeper() {
+    thread_local Sleeper own;
+    return own;
+}
+
 }  // namespace
 
 namespace plat {
@@ -87,37 +99,28 @@ namespace plat {
 // generator's automatic seed differs from run to run); wraps at 2^32.
 uint32_t ticks_ms() { return static_cast<uint32_t>(now_us() / 1000); }
 
-void sleep_ms(uint32_t ms) {
-    thread_local Sleeper sleeper;
-    const int64_t deadline = now_us() + static_cast<int64_t>(ms) * 1000;
-    const int64_t spin = sleeper.precise ? SPIN_US_PRECISE : SPIN_US_COARSE;
-    if (ms > 0 && deadline - now_us() > spin) sleeper.wait_us(deadline - now_us() - spin);
-    while (now_us() < deadline) SwitchToThread();
-}
+void sleep_ms(uint32_t ms) { sleeper().until(now_us() + static_cast<int64_t>(ms) * 1000); }
 
 // A key message for the game's window ends a frame's sleep early; a frame
 // no key cut short ends as exactly as a sleep_ms of its length.
 void frame_sleep(uint32_t ms) {
-    thread_local Sleeper sleeper;
     static FramePace pace;
     const int64_t deadline = pace.begin(now_us() * 1000, ms) / 1000;
-    const int64_t spin = sleeper.precise ? SPIN_US_PRECISE : SPIN_US_COARSE;
+    const int64_t spin = sleeper().spin_us();
     if (win32::window_is_open() && deadline - now_us() > spin &&
-        sleeper.wait_us_or_key(deadline - now_us() - spin)) {
+        sleeper().wait_us_or_key(deadline - now_us() - spin)) {
         pace.cut_short(now_us() * 1000, deadline * 1000);
         return;
     }
-    if (deadline - now_us() > spin) sleeper.wait_us(deadline - now_us() - spin);
-    while (now_us() < deadline) SwitchToThread();
+    sleeper().until(deadline);
 }
 
 // Sleeps to the next millisecond, no spin: waking a little late costs a poll
 // nothing, while spinning would cost a core.
 void wait_tick_after(uint32_t seen) {
-    thread_local Sleeper sleeper;
     while (ticks_ms() == seen) {
         const int64_t next = (now_us() / 1000 + 1) * 1000;
-        if (next > now_us()) sleeper.wait_us(next - now_us());
+        if (next > now_us()) sleeper().wait_us(next - now_us());
     }
 }
 
