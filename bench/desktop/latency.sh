@@ -172,8 +172,13 @@ dropouts() {
     launch plain game --speech=built-in
     to_menu game
     # The control asks for the game's own latency (11 ms): a server that
-    # cannot keep such a client fed shows it here too.
-    paplay -d speech --latency-msec=11 "$WORK/tone.wav" 2>>"$WORK/rec.log" &
+    # cannot keep such a client fed shows it here too. It is a client of the
+    # game's own kind there: PulseAudio's, or PipeWire's native one.
+    if [ "$server" = PipeWire ]; then
+        pw-play --target speech --latency=11ms "$WORK/tone.wav" 2>>"$WORK/rec.log" &
+    else
+        paplay -d speech --latency-msec=11 "$WORK/tone.wav" 2>>"$WORK/rec.log" &
+    fi
     local ctl=$!
     PIDS+=("$ctl")
     rec_start ctl speech
