@@ -22,6 +22,8 @@ and the recordings of monitor_clock read back against those stamps.
                                   zeros (1 ms to 1 s) cut in abruptly after
                                   sound (a stream that ran dry is filled with
                                   zeros; a sound that ends fades first)
+  lone REC CONTROL FROM TO        the gaps of REC with no gap of CONTROL within
+                                  50 ms: the client's own, not the server's
   table RESULTS                   the figures ("SERVER|MEASURE|VALUE" lines)
                                   as a table, one column per server
 REC is the prefix of monitor_clock's RAW (REC.raw) and INDEX (REC.idx).
@@ -43,6 +45,7 @@ QUIET_AFTER = 0.3
 EARLY = 0.02
 CUT = 64                    # a sample this far from zero does not fade out
 MIN_GAP, MAX_GAP = 48, RATE  # 1 ms .. 1 s of zeros
+LONE = 0.05                 # s: a gap this near a control's gap is the server's
 
 
 class Recording:
@@ -108,10 +111,11 @@ class Recording:
         return None
 
 
-def gaps(rec, begin, end):
+def gap_times(rec, begin, end, say=True):
+    """The dropouts between two times, as seconds after `begin`."""
     first, last = rec.index(begin), rec.index(end)
     x = rec.samples
-    count, i = 0, first + 1
+    found, i = [], first + 1
     while i < last:
         if x[i] != 0 or abs(x[i - 1]) < CUT:
             i += 1
@@ -120,11 +124,24 @@ def gaps(rec, begin, end):
         while j < last and x[j] == 0:
             j += 1
         if MIN_GAP <= j - i <= MAX_GAP and j < last:
-            count += 1
-            print("# gap %.3f s after the start, %.1f ms" % ((i - first) / RATE, 1000 * (j - i) / RATE),
-                  file=sys.stderr)
+            found.append((i - first) / RATE)
+            if say:
+                print("# gap %.3f s after the start, %.1f ms" % (found[-1], 1000 * (j - i) / RATE),
+                      file=sys.stderr)
         i = j + 1
-    return count
+    return found
+
+
+def gaps(rec, begin, end):
+    return len(gap_times(rec, begin, end))
+
+
+def lone_gaps(rec, control, begin, end):
+    """The dropouts of `rec` with none of the control's within LONE s: the
+    client's own, not the server's stalls that every client shares."""
+    theirs = gap_times(control, begin, end, say=False)
+    return sum(1 for t in gap_times(rec, begin, end, say=False)
+               if not any(abs(t - c) <= LONE for c in theirs))
 
 
 def table(path):
@@ -218,6 +235,9 @@ def main(argv):
         return 0
     if cmd == "gaps":
         print(gaps(Recording(argv[2]), float(argv[3]), float(argv[4])))
+        return 0
+    if cmd == "lone":
+        print(lone_gaps(Recording(argv[2]), Recording(argv[3]), float(argv[4]), float(argv[5])))
         return 0
     if cmd in ("onset", "silence", "clicks"):
         rec, times = Recording(argv[2]), stamps(argv[3])

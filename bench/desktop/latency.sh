@@ -200,6 +200,8 @@ dropouts() {
     kill -TERM "$ctl" 2>/dev/null
     note "$server" "dropouts in ${GAME_SECONDS} s game (gaps)" "$($PY gaps "$WORK/game" "$t0" "$t1")"
     note "$server" "dropouts, control tone (gaps)" "$($PY gaps "$WORK/ctl" "$t0" "$t1")"
+    note "$server" "the game's own dropouts (none of the control's within 50 ms)" \
+        "$($PY lone "$WORK/game" "$WORK/ctl" "$t0" "$t1" 2>/dev/null)"
     note "$server" "count check: game stopped 0.3 s (gaps)" "$($PY gaps "$WORK/game" "$t1" "$t2")"
     [ "$server" = PulseAudio ] && note "$server" "game underruns in server log" "$((p1 - p0))"
     # The game's own account: it grows its buffer after underruns and says so.
