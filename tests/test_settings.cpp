@@ -1,8 +1,15 @@
 // The player's settings: the file's text both ways, what a bad or unreadable
-// file gives, a write that cannot finish, the command line, and the keys.
+// file gives, a write that cannot finish, saves that keep what others wrote,
+// the command line, and the keys.
 #include <sys/stat.h>
 
+#include <chrono>
+#include <future>
+#include <regex>
+#include <thread>
+
 #include "support/game_test.h"
+#include "support/odd_files.h"
 #include "support/trace.h"
 #include "settings/command_line.h"
 #include "settings/settings.h"
@@ -27,6 +34,14 @@ protected:
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    // What the folder holds besides the settings file (a temporary file left
+    // behind, a copy put aside).
+    std::vector<std::string> strays() {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(fs::path(path).parent_path()))
+            if (e.path().filename() != "settings.conf") out.push_back(e.path().filename().string());
+        return out;
+    }
     fs::path dir;
     std::string path;
 };
@@ -36,7 +51,7 @@ Settings changed() {
     s.speech = SpeechChoice::BuiltIn;
     s.speechRate = 450;
     s.voice = "fr";
-    s.speechVolume = 0;
+    s.speechVolume = SPEECH_VOLUME_MIN;
     s.effectsVolume = 30;
     s.ducking = false;
     s.pauseOnFocusLoss = false;
@@ -48,7 +63,7 @@ TEST_F(SettingsFile, WhatIsWrittenIsReadBackAndAMissingFileGivesTheDefaults) {
     for (const Settings& s : {Settings{}, changed()}) {
         ASSERT_TRUE(settings_write(path, s));
         EXPECT_EQ(settings_read(path), s);
-        EXPECT_FALSE(fs::exists(path + ".tmp"));
+        EXPECT_EQ(strays(), std::vector<std::string>{});
     }
     // A person's edits: comments, blank lines, blanks around keys and values.
     put("# mine\n\n  speech-rate=300  \nvoice =  en-us\r\n");
@@ -95,22 +110,20 @@ TEST_F(SettingsFile, AnUnreadableFileGivesTheDefaultsAndIsKeptAside) {
 }
 
 TEST_F(SettingsFile, AWriteThatCannotFinishLeavesTheOldFileWhole) {
-    ASSERT_TRUE(settings_write(path, changed()));
+    // A name so long that no temporary name can be made beside it.
+    path = (dir / "skyrend" / std::string(250, 'n')).string();
+    put(settings_text(changed()));
+    if (!fs::exists(path)) GTEST_SKIP() << "this system refuses a name of 250 characters";
     const std::string before = contents(path);
-    // The temporary file cannot be made: nothing is renamed over the file.
-    fs::create_directories(path + ".tmp");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(settings_write(path, Settings{}));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("not saved"), std::string::npos);
     EXPECT_EQ(contents(path), before);
-    // What a crash in mid-write leaves (half a temporary file) is never read,
-    // and the next save replaces it.
-    fs::remove_all(path + ".tmp");
+    const fs::path folder = fs::path(path).parent_path();
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    // What a crash in mid-write leaves (half a temporary file) is never read.
     std::ofstream(path + ".tmp") << "speech-ra";
     EXPECT_EQ(settings_read(path), changed());
-    ASSERT_TRUE(settings_write(path, Settings{}));
-    EXPECT_EQ(settings_read(path), Settings{});
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
 TEST_F(SettingsFile, OnlyThePlayersChangesAreWrittenNotTheCommandLines) {
@@ -127,6 +140,209 @@ TEST_F(SettingsFile, OnlyThePlayersChangesAreWrittenNotTheCommandLines) {
     EXPECT_EQ(saved.voice, "");
     EXPECT_EQ(settings().speechRate, 100);
     settings_open("");
+}
+
+// A bad line comes back on the terminal, so only a short printable piece of
+// it: a file may hold escape sequences or a line of many kilobytes.
+TEST_F(SettingsFile, ABadLineIsQuotedShortAndPrintable) {
+    const struct {
+        std::string text;
+        const char* named;
+    } cases[] = {
+        {"\x1b]0;owned\x07 = 1\n", "unknown setting \"\\x1B]0;owned\\x07\""},
+        {std::string(60000, 'k') + " = 1\n", "unknown setting \"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk...\""},
+        {"sp\xC3\xA9\x65\x63h = auto\n", "unknown setting \"sp\\xC3\\xA9\x65\x63h\""},
+    };
+    for (const auto& c : cases) {
+        put(c.text);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(settings_read(path), Settings{});
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.named), std::string::npos) << err.substr(0, 300);
+        EXPECT_LT(err.size(), 300u);
+        EXPECT_EQ(std::count_if(err.begin(), err.end(), [](char ch) { return ch < 0x20 || ch == 0x7F; }), 1);
+    }
+}
+
+// What is not a plain file of settings' size is refused at once, said on one
+// line and put aside; a FIFO must not hold up start-up waiting for a writer.
+TEST_F(SettingsFile, WhatIsNotASmallRegularFileIsRefusedWithoutWaiting) {
+    const struct {
+        std::function<bool(const std::string&)> make;
+        const char* named;  // "" when the file is taken
+    } cases[] = {
+        {support::make_fifo, "not a regular file"},
+        {[this](const std::string&) { put("#" + std::string(SETTINGS_FILE_MAX - 2, ' ') + "\n"); return true; }, ""},
+        {[this](const std::string&) { put("#" + std::string(SETTINGS_FILE_MAX - 1, ' ') + "\n"); return true; },
+         "larger than 64 KiB"},
+        {[this](const std::string&) { put(std::string(1 << 24, 'x')); return true; }, "larger than 64 KiB"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(fs::path(path).parent_path());
+        if (!c.make(path)) continue;  // no FIFOs on this system
+        testing::internal::CaptureStderr();
+        auto reading = std::async(std::launch::async, [this] { return settings_read(path); });
+        if (reading.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+            std::ofstream{path};  // a writer at last, so the stuck read ends
+            ADD_FAILURE() << "reading " << c.named << " waited";
+        }
+        EXPECT_EQ(reading.get(), Settings{});
+        std::string err = testing::internal::GetCapturedStderr();
+        if (*c.named == '\0') {
+            EXPECT_EQ(err, "");
+            EXPECT_TRUE(fs::exists(path));
+            continue;
+        }
+        EXPECT_NE(err.find(c.named), std::string::npos) << err.substr(0, 300);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+        EXPECT_LT(err.size(), 300u);
+        EXPECT_TRUE(fs::exists(path + ".bad") && !fs::exists(path));
+    }
+}
+
+// A `#` after a blank starts a comment, and Notepad's byte-order mark may lead.
+TEST_F(SettingsFile, TrailingCommentsAndAByteOrderMarkAreAccepted) {
+    const struct {
+        std::string text;
+        std::string voice;
+        int rate;
+    } cases[] = {
+        {"voice = fr  # French\n", "fr", SPEECH_RATE_DEFAULT},
+        {"voice = fr\t# French\nspeech-rate = 300 #\n", "fr", 300},
+        {"voice = en#x\n", "en#x", SPEECH_RATE_DEFAULT},  // not after a blank: part of the value
+        {"voice =  # none given\n", "", SPEECH_RATE_DEFAULT},
+        {"\xEF\xBB\xBFspeech-rate = 90\n", "", 90},
+        {"\xEF\xBB\xBF# mine\r\n  voice=de # German\r\nspeech-rate = 450\r\n", "de", 450},
+    };
+    for (const auto& c : cases) {
+        put(c.text);
+        testing::internal::CaptureStderr();
+        Settings s = settings_read(path);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.text;
+        EXPECT_EQ(s.voice, c.voice) << c.text;
+        EXPECT_EQ(s.speechRate, c.rate) << c.text;
+    }
+}
+
+// The example a player copies from the README must be a good file: every
+// indented `key = value` line of it, comments and all.
+TEST_F(SettingsFile, TheReadmesExampleIsAGoodFile) {
+    std::ifstream readme(std::string(SKYREND_SOURCE_DIR) + "/README.md");
+    std::string line, example;
+    int lines = 0;
+    while (std::getline(readme, line))
+        if (std::regex_search(line, std::regex("^    [a-z][a-z-]* *="))) {
+            example += line.substr(4) + "\n";
+            ++lines;
+        }
+    ASSERT_GE(lines, 7) << "the README's example was not found";
+    Settings s;
+    int badLine = 0;
+    std::string why;
+    EXPECT_TRUE(settings_parse(example, s, badLine, why)) << "line " << badLine << ": " << why << "\n" << example;
+    EXPECT_EQ(s, Settings{});
+}
+
+// Speech too soft to hear could never be turned up again by ear.
+TEST_F(SettingsFile, ASpeechVolumeBelowTheFloorIsRaisedWithOneLine) {
+    const struct {
+        const char* value;
+        int volume;
+        bool said;
+    } cases[] = {{"0", SPEECH_VOLUME_MIN, true},
+                 {"9", SPEECH_VOLUME_MIN, true},
+                 {"10", 10, false},
+                 {"100", 100, false}};
+    for (const auto& c : cases) {
+        put(std::string("speech-volume = ") + c.value + "\n");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(settings_read(path).speechVolume, c.volume) << c.value;
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), c.said ? 1 : 0) << err;
+        EXPECT_TRUE(fs::exists(path)) << "a raised value is no bad file";
+    }
+}
+
+TEST(SettingsText, OneKeysLineIsReplacedOrAppendedAndTheRestKept) {
+    const struct {
+        std::string text, key, value, expected;
+    } cases[] = {
+        {"# mine\n  speech-rate = 175   # wpm\nvoice = fr\n", "speech-rate", "200",
+         "# mine\n  speech-rate = 200   # wpm\nvoice = fr\n"},
+        {"voice = fr", "ducking", "off", "voice = fr\nducking = off\n"},
+        {"", "ducking", "off", "ducking = off\n"},
+        {"voice = fr\r\nducking = on\r\n", "ducking", "off", "voice = fr\r\nducking = off\r\n"},
+        {"voice = fr\r\n", "ducking", "off", "voice = fr\r\nducking = off\r\n"},
+        {"\xEF\xBB\xBF" "ducking = on\n", "ducking", "off", "\xEF\xBB\xBF" "ducking = off\n"},
+        {"# ducking = on\ncolour = red\n", "ducking", "off", "# ducking = on\ncolour = red\nducking = off\n"},
+        {"speech-rate = 100\n", "speech", "none", "speech-rate = 100\nspeech = none\n"},
+        {"voice=a\nvoice = b # twice\n", "voice", "", "voice = \nvoice =  # twice\n"},
+        {"key-fire = Space\n", "key-fire", "Return", "key-fire = Return\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(settings_text_with(c.text, c.key, c.value), c.expected) << c.text;
+}
+
+// Another game, or a person with an editor, changed the file while this run
+// went on: a change of this run replaces its own line and nothing else.
+TEST_F(SettingsFile, AChangeKeepsWhatOthersWroteMeanwhile) {
+    put("speech-rate = 300\n");
+    settings_open(path);
+    const std::string edited = "# my settings\nvoice = fr   # French\ncolour = red\nspeech-rate = 250\n";
+    put(edited);
+    settings_change([](Settings& s) { s.effectsVolume = 40; });
+    EXPECT_EQ(contents(path), edited + "effects-volume = 40\n");
+    settings_change([](Settings& s) { s.speechRate = 325; });
+    EXPECT_EQ(contents(path), "# my settings\nvoice = fr   # French\ncolour = red\nspeech-rate = 325\n"
+                              "effects-volume = 40\n");
+    EXPECT_EQ(strays(), std::vector<std::string>{});
+    // Deleted meanwhile: written whole again, with this run's values.
+    fs::remove(path);
+    settings_change([](Settings& s) { s.ducking = false; });
+    Settings saved = settings_read(path);
+    EXPECT_EQ(saved.speechRate, 325);
+    EXPECT_EQ(saved.effectsVolume, 40);
+    EXPECT_FALSE(saved.ducking);
+    settings_open("");
+}
+
+// Dotfiles kept elsewhere: the link stays a link and its file changes, also
+// when the file it names is not there yet.
+TEST_F(SettingsFile, ASymbolicLinkIsWrittenThrough) {
+    for (bool targetExists : {true, false}) {
+        fs::remove_all(dir);
+        fs::create_directories(dir / "dotfiles");
+        fs::create_directories(fs::path(path).parent_path());
+        const std::string target = (dir / "dotfiles" / "skyrend.conf").string();
+        if (targetExists) std::ofstream(target) << "# kept\nspeech-rate = 300\n";
+        if (!support::make_symlink(target, path)) GTEST_SKIP() << "no symbolic links here";
+        settings_open(path);
+        settings_change([](Settings& s) { s.effectsVolume = 40; });
+        EXPECT_TRUE(fs::is_symlink(path));
+        EXPECT_EQ(settings_read(target).effectsVolume, 40);
+        if (targetExists) {
+            EXPECT_EQ(contents(target), "# kept\nspeech-rate = 300\neffects-volume = 40\n");
+        }
+        settings_open("");
+    }
+}
+
+// Two games saving at the same moment: each save is whole and none fails.
+TEST_F(SettingsFile, SavesAtTheSameTimeDoNotMeet) {
+    constexpr int SAVES = 200;
+    std::vector<std::future<int>> writers;
+    for (int w = 0; w < 2; ++w)
+        writers.push_back(std::async(std::launch::async, [this, w] {
+            Settings s = w ? changed() : Settings{};
+            int failed = 0;
+            for (int i = 0; i < SAVES; ++i) failed += settings_write(path, s) ? 0 : 1;
+            return failed;
+        }));
+    for (auto& w : writers) EXPECT_EQ(w.get(), 0);
+    const std::string text = contents(path);
+    EXPECT_TRUE(text == settings_text(Settings{}) || text == settings_text(changed())) << text;
+    EXPECT_EQ(strays(), std::vector<std::string>{});
 }
 
 TEST(CommandLine, OptionsInGnuStyle) {
@@ -201,3 +417,72 @@ TEST(PlayerKeys, EachKeyStepsItsSettingAndSaysIt) {
 }
 
 }  // namespace
+
+namespace {
+
+void tapSettingsKey(int code) {
+    gt::press(code);
+    keyboard_examine();
+    playerSettingsKeys();
+    gt::letGo(code);
+    keyboard_examine();
+    playerSettingsKeys();
+}
+
+std::vector<std::string> spokenLines() {
+    std::vector<std::string> said;
+    for (const std::string& e : trace::lines())
+        if (e.rfind("speech_speak", 0) == 0) said.push_back(e);
+    return said;
+}
+
+}  // namespace
+
+// F7 stops where speech is still heard, so F8 can always be found again.
+TEST(PlayerKeys, SpeechVolumeStopsAtItsFloor) {
+    gt::bringUp();
+    settings_open("");
+    for (int i = 0; i < 10; ++i) tapSettingsKey(key::F7);
+    EXPECT_EQ(settings().speechVolume, SPEECH_VOLUME_MIN);
+    const std::vector<std::string> said = spokenLines();
+    ASSERT_EQ(said.size(), 10u);
+    EXPECT_EQ(said[8], trace::speak("Speech volume 10"));
+    EXPECT_EQ(said[9], trace::speak("Speech volume 10"));
+}
+
+// A change the player hears but that will not last is said once a run: after
+// the first change that could not be saved, and not after the next ones.
+TEST_F(SettingsFile, ASaveThatFailsIsSaidOnceARun) {
+    gt::bringUp();
+    fs::create_directories(dir);
+    std::ofstream(dir / "skyrend") << "a file where the folder should be";
+    settings_open(path);
+    testing::internal::CaptureStderr();
+    tapSettingsKey(key::F3);
+    tapSettingsKey(key::F3);
+    tapSettingsKey(key::F5);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
+    const std::vector<std::string> expected = {trace::speak("Speech rate 200"),
+                                               trace::speak("Settings cannot be saved"),
+                                               trace::speak("Speech rate 225"), trace::speak("Effects volume 90")};
+    EXPECT_EQ(spokenLines(), expected);
+    settings_open("");
+}
+
+TEST(PlayerKeys, ARunWithNoFolderForTheFileSaysSoOnce) {
+    gt::bringUp();
+    settings_open_nowhere();
+    tapSettingsKey(key::F8);  // already at the top: nothing changes, nothing to tell
+    tapSettingsKey(key::F6);
+    tapSettingsKey(key::F6);
+    tapSettingsKey(key::F5);
+    tapSettingsKey(key::F5);
+    const std::vector<std::string> expected = {
+        trace::speak("Speech volume 100"), trace::speak("Effects volume 100"), trace::speak("Effects volume 100"),
+        trace::speak("Effects volume 90"), trace::speak("Settings are not kept, as no home folder is set"),
+        trace::speak("Effects volume 80")};
+    EXPECT_EQ(spokenLines(), expected);
+    EXPECT_EQ(settings().effectsVolume, 80);
+    settings_open("");
+}

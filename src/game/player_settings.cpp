@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "game/game.h"
+#include "game/state.h"
 #include "runtime/keyboard.h"
 #include "runtime/sound.h"
 #include "runtime/speech.h"
@@ -17,37 +18,47 @@ constexpr int RATE_STEP = 25;     // words per minute: 175 reaches 450 in 11 pre
 constexpr int VOLUME_STEP = 10;   // percent
 
 // Says the new value whether or not it moved, so a player at the end of the
-// range hears where they are; only a real change is written.
-void announce(const char* what, int value) {
+// range hears where they are; only a real change is written. A player who
+// hears the value believes it is kept: the first change of a run that is not
+// is followed by why (stderr has every failed save).
+void announce(const char* what, int value, SettingsSave saved) {
     speech_stop();
     speech_speak_aside(std::string(what) + " " + text_from_number(value));
+    if (saved == SettingsSave::Kept || game.settingsLossTold) return;
+    game.settingsLossTold = 1;
+    speech_speak_aside(saved == SettingsSave::Failed ? "Settings cannot be saved"
+                                                     : "Settings are not kept, as no home folder is set");
 }
 
 void changeRate(int step) {
     const int rate = std::clamp(settings().speechRate + step, SPEECH_RATE_MIN, SPEECH_RATE_MAX);
+    SettingsSave saved = SettingsSave::Kept;
     if (rate != settings().speechRate) {
-        settings_change([rate](Settings& s) { s.speechRate = rate; });
+        saved = settings_change([rate](Settings& s) { s.speechRate = rate; });
         speech_set_rate(rate);
     }
-    announce("Speech rate", rate);
+    announce("Speech rate", rate, saved);
 }
 
 void changeEffects(int step) {
     const int volume = std::clamp(settings().effectsVolume + step, 0, 100);
+    SettingsSave saved = SettingsSave::Kept;
     if (volume != settings().effectsVolume) {
-        settings_change([volume](Settings& s) { s.effectsVolume = volume; });
+        saved = settings_change([volume](Settings& s) { s.effectsVolume = volume; });
         sound_set_bus_volume(SOUND_BUS_GAME, volume);
     }
-    announce("Effects volume", volume);
+    announce("Effects volume", volume, saved);
 }
 
+// The floor keeps the announcement audible, and with it the way back up.
 void changeSpeechVolume(int step) {
-    const int volume = std::clamp(settings().speechVolume + step, 0, 100);
+    const int volume = std::clamp(settings().speechVolume + step, SPEECH_VOLUME_MIN, 100);
+    SettingsSave saved = SettingsSave::Kept;
     if (volume != settings().speechVolume) {
-        settings_change([volume](Settings& s) { s.speechVolume = volume; });
+        saved = settings_change([volume](Settings& s) { s.speechVolume = volume; });
         speech_set_volume(volume);
     }
-    announce("Speech volume", volume);
+    announce("Speech volume", volume, saved);
 }
 
 void repeatLastText() {

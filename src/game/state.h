@@ -53,6 +53,7 @@ struct GameState {
     int32_t mainMenuChoice;              // last main-menu choice, 1..5
     int32_t cueSound;                    // sound handle: last one-shot cue loaded
     int32_t musicVolume;                 // 0..100: the one volume of every music loop
+    int32_t settingsLossTold;            // 0/1: the player has heard that a change is not kept
 
     // ---- per game (set by startGame) ----
     int32_t gameMusic;                   // sound handle: the music of the game

@@ -1,12 +1,15 @@
 // Replacing a small file so that a crash, a power cut or a full disk leaves
 // either the old file or the new one: the bytes go to a temporary file beside
 // it, reach the disk (fsync), and only then take the file's name (rename is
-// atomic within one folder).
+// atomic within one folder). Each save has a temporary name of its own, so
+// two games saving at once never write into one another's file.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -28,7 +31,8 @@ bool write_all(int fd, const std::string& bytes) {
 namespace plat {
 
 bool replace_file(const std::string& path, const std::string& bytes, std::string& why) {
-    const std::string temp = path + ".tmp";
+    static std::atomic<unsigned> saves{0};
+    const std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++saves);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         why = "cannot create " + temp + ": " + std::strerror(errno);

@@ -1,11 +1,14 @@
 // Replacing a small file on Windows so that a crash, a power cut or a full
 // disk leaves either the old file or the new one: the bytes go to a temporary
 // file beside it, are flushed to the disk, and only then take the file's name
-// (MoveFileEx with MOVEFILE_REPLACE_EXISTING replaces it in one step).
+// (MoveFileEx with MOVEFILE_REPLACE_EXISTING replaces it in one step). Each
+// save has a temporary name of its own, so two games saving at once never
+// write into one another's file.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -75,7 +78,9 @@ std::FILE* open_regular_file(const std::string& path, std::string& whyNot) {
 }
 
 bool replace_file(const std::string& path, const std::string& bytes, std::string& why) {
-    const std::string temp = path + ".tmp";
+    static std::atomic<unsigned> saves{0};
+    const std::string temp =
+        path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++saves);
     HANDLE f = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE) {
         why = "cannot create " + temp + ": " + last_error();
