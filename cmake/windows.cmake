@@ -73,8 +73,8 @@ add_executable(keyprobe tests/tools/keyprobe.cpp)
 target_link_libraries(keyprobe PRIVATE skyrend_core_win32)
 
 # The zip a Windows player unpacks: the programs with the data beside them
-# (the generated sounds and the menu files), the README and a note on speech
-# and keys, both with Windows line endings.
+# (the generated sounds and the menu files), the README, a note on speech
+# and keys and the licence, all with Windows line endings.
 set(ZIP_STAGE ${CMAKE_BINARY_DIR}/zip/Skyrend)
 add_custom_target(windows_zip
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/zip ${SKYREND_ZIP}
@@ -87,6 +87,8 @@ add_custom_target(windows_zip
           -P ${CMAKE_SOURCE_DIR}/cmake/crlf.cmake
   COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/packaging/windows/KEYS-AND-SPEECH.txt
           -DOUT=${ZIP_STAGE}/KEYS-AND-SPEECH.txt -P ${CMAKE_SOURCE_DIR}/cmake/crlf.cmake
+  COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/LICENSE -DOUT=${ZIP_STAGE}/LICENSE.txt
+          -P ${CMAKE_SOURCE_DIR}/cmake/crlf.cmake
   COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/zip
           ${CMAKE_COMMAND} -E tar cf ${SKYREND_ZIP} --format=zip Skyrend
   DEPENDS skyrend skyrend-sim

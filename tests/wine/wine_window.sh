@@ -26,7 +26,7 @@ GAME=$WORK/unpacked/Skyrend/skyrend.exe
 [ -f "$GAME" ] && [ -d "$WORK/unpacked/Skyrend/sounds" ] && [ -f "$WORK/unpacked/Skyrend/Menu/main.mnu" ] ||
     die "the zip lacks skyrend.exe, sounds/ or Menu/main.mnu beside it"
 # The texts a player opens in Notepad: every line ends in CR LF.
-for text in README.txt KEYS-AND-SPEECH.txt; do
+for text in README.txt KEYS-AND-SPEECH.txt LICENSE.txt; do
     file=$WORK/unpacked/Skyrend/$text
     if [ ! -s "$file" ]; then
         fail "the zip has no $text"
