@@ -1,11 +1,9 @@
 # The two commands of the README:
 #   make play    installs what is missing, builds, and starts the game
 #   make check   installs what is missing, builds, and runs every test
-# Others: make sounds (writes every sound file), make bench, make bench-desktop
-# (the real game's latency and dropouts on PulseAudio and PipeWire), make listen (the
-# listening report: seeded renders measured), make install, make windows
-# (skyrend.exe, skyrend-sim.exe and the zip a Windows player unpacks), make
-# package (the Debian package and the Windows zip).
+# While working: make (builds only), make test (the unit tests and the quick
+# end-to-end ones). Others are described in docs/TESTING.md: make sounds,
+# bench, bench-desktop, listen, install, windows, package.
 
 BUILD      ?= build
 TSAN_BUILD ?= build-tsan
@@ -17,10 +15,19 @@ COMMA := ,
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
-# Ninja when present (checked when the rule runs, after the set-up installed it).
-CONFIGURE = cmake -S . -B $(1) $$(command -v ninja >/dev/null 2>&1 && echo -G Ninja) $(2)
+# Ninja and ccache when present (checked when the rule runs, after the set-up
+# installed them). The build trees share one compiler cache: paths are taken
+# relative to this folder, so an object compiled for one tree is a hit for
+# another with the same flags (the release and the package trees).
+CONFIGURE = cmake -S . -B $(1) $$(command -v ninja >/dev/null 2>&1 && echo -G Ninja) \
+  $$(command -v ccache >/dev/null 2>&1 && echo -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) $(2)
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
 
-.PHONY: play check build deps-play deps-test sounds bench bench-desktop listen install tsan asan fuzz windows \
+.DEFAULT_GOAL := build
+
+.PHONY: play check test build deps-play deps-test sounds bench bench-desktop listen install tsan asan fuzz windows \
   windows-check package package-check clean
 
 play: deps-play build
@@ -41,6 +48,10 @@ build:
 
 sounds: deps-play build
 	@echo "The game's sounds are in $(BUILD)/data/sounds"
+
+# The unit tests and the end-to-end tests labelled quick: about a minute.
+test: deps-test build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L 'unit|quick'
 
 # Every test: the unit and end-to-end tests, the ThreadSanitizer run and the
 # fuzzing run. The main test run comes last, so its summary closes the output.

@@ -3,7 +3,7 @@
 # when any is missing. As root it runs apt-get; otherwise it prints the line.
 set -euo pipefail
 what=${1:-play}
-play_pkgs="g++ cmake ninja-build pkg-config make libsdl2-dev libespeak-ng-dev espeak-ng-data libspeechd-dev"
+play_pkgs="g++ cmake ninja-build ccache pkg-config make libsdl2-dev libespeak-ng-dev espeak-ng-data libspeechd-dev"
 test_pkgs="$play_pkgs libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool openbox wmctrl x11-utils sox alsa-utils libopenal-dev procps python3 bc libebur128-dev
   libpulse-dev libxtst6
