@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The listening report's file figures on a data tree that holds one music
-# track and nothing else: it measures what is there and ends well, where
-# it once read past the end of an empty set of ship loops and crashed.
+# track and nothing else: it measures what is there and ends well, without
+# reading past the end of the empty set of ship loops.
 source "$(dirname "$0")/support/e2e.sh"
 LISTEN=${SKYREND_BUILD:?SKYREND_BUILD is not set}/skyrend-listen
 [ -x "$LISTEN" ] || die "no skyrend-listen at $LISTEN (is libebur128-dev installed?)"

@@ -17,9 +17,7 @@ constexpr float AT_REST = 1.0f / 512.0f;
 // 15 ms), let go with a 120 ms one (95 % in about 360 ms), so it opens
 // between sentences but not between words. When the game is loud against
 // the speech it goes deeper, down to -30 dB, to keep the game's power 20 dB
-// under the speech's: a status report in a full field is heard too. (At
-// 15 dB the quieter syllables of a short report, and its last word as it
-// trails off, stood less than 10 dB over a busy field.)
+// under the speech's: a status report in a full field is heard too.
 constexpr float DUCK_GAIN = 0.2511886f, DUCK_FLOOR = 0.0316228f;
 constexpr float DUCK_MARGIN = 0.1f;  // -20 dB in amplitude
 constexpr float DUCK_ATTACK_S = 0.005f, DUCK_RELEASE_S = 0.120f;

@@ -17,12 +17,6 @@ namespace {
 SoundStreamSink sink;
 std::unique_ptr<plat::SpeechEngine> engine;
 
-// Engine events (started, ended, word reached): kept for a caller that
-// passes them; no engine here reports them yet.
-SpeechCallback onStarted = nullptr;
-SpeechCallback onEnded = nullptr;
-SpeechCallback onWord = nullptr;
-
 // The player's voice; rate 0 and voice "" leave the engine's own.
 int rate = 0;
 std::string voice;
@@ -56,10 +50,7 @@ int speech_init_with(std::unique_ptr<plat::SpeechEngine> chosen, const std::stri
     return 0;
 }
 
-int speech_init(SpeechCallback started, SpeechCallback ended, SpeechCallback word) {
-    onStarted = started;
-    onEnded = ended;
-    onWord = word;
+int speech_init() {
     engine.reset();  // the old engine lets go of its library before the new one opens
     if (choice == "none")  // every platform honours it, whatever engines it has
         return speech_init_with(nullptr, "speech is turned off (speech = none in the settings, or --speech=none)");

@@ -11,13 +11,8 @@ class PcmSink;
 class SpeechEngine;
 }
 
-using SpeechCallback = void (*)(int value);
-
-// Returns the engine flags: nonzero when an engine can speak, else 0. The
-// callbacks (speech started, ended, word reached) are taken and kept; no
-// engine here reports those events.
-int speech_init(SpeechCallback started = nullptr, SpeechCallback ended = nullptr,
-                SpeechCallback word = nullptr);
+// Returns the engine flags: nonzero when an engine can speak, else 0.
+int speech_init();
 int speech_speak(const std::string& text);  // queued behind current speech
 int speech_stop();                          // silence now, drop the queue
 void speech_shutdown();                     // release the engine, join its thread
