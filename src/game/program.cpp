@@ -1,7 +1,9 @@
 // The real program's entry: the command line is read first (help, version
 // and the voice list need no window), then the player's settings file, with
 // this run's options on top of it, and then the game.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,14 @@
 
 namespace {
 
+// What went to stdout must have arrived: a full disk or a closed pipe is a
+// failure, not a silent success (stdout is buffered, so it shows at the flush).
+int outputWritten(int code) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+    std::fprintf(stderr, "skyrend: cannot write the output: %s\n", std::strerror(errno));
+    return 1;
+}
+
 int listVoices() {
     std::vector<std::string> voices = speech_voice_list();
     if (voices.empty()) {
@@ -21,6 +31,16 @@ int listVoices() {
     }
     for (const std::string& v : voices) std::printf("%s\n", v.c_str());
     return 0;
+}
+
+// Without a home folder there is nowhere to keep the file: the run still
+// takes the player's changes, and says once that they will not last.
+void openSettings() {
+    const std::string path = settings_default_path();
+    if (!path.empty()) return settings_open(path);
+    std::fprintf(stderr, "skyrend: neither HOME nor XDG_CONFIG_HOME is set, so settings changed in play "
+                         "are not kept (they belong in $XDG_CONFIG_HOME/skyrend/settings.conf)\n");
+    settings_open_nowhere();
 }
 
 void overrideSettings(const CommandLine& line) {
@@ -40,10 +60,10 @@ int skyrendRun(int argc, char** argv) {
         std::fprintf(stderr, "skyrend: %s\n%s", fault.c_str(), SKYREND_USAGE);
         return 2;
     }
-    if (line.help) return std::printf("%s", SKYREND_USAGE) < 0;
-    if (line.version) return std::printf("skyrend %s\n", SKYREND_VERSION) < 0;
-    if (line.listVoices) return listVoices();
-    settings_open(settings_default_path());
+    if (line.help) return outputWritten(std::printf("%s", SKYREND_USAGE) < 0);
+    if (line.version) return outputWritten(std::printf("skyrend %s\n", SKYREND_VERSION) < 0);
+    if (line.listVoices) return outputWritten(listVoices());
+    openSettings();
     overrideSettings(line);
     screen_windowed(line.windowed);
     return skyrendMain();
