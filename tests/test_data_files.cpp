@@ -558,14 +558,23 @@ TEST(StoryTexts, IntroIsShortAndEndsByTeachingEveryKey) {
         EXPECT_NE(tail.find(words), std::string::npos) << words;
 }
 
+// The game's own help stays word for word; one sentence after it tells the
+// keys that keep speech under the player's control.
 TEST(StoryTexts, HelpTextIsTheGamesOwn) {
     const std::string help = HELP_TEXT;
-    EXPECT_EQ(help.size(), 313u);
-    EXPECT_EQ(help,
-              "The game is simple to play. The keystrokes mostly used are left and right, to move left and "
-              "right. Hold down Control, to charge the laser. Release control, to fire the laser. Pressing R "
-              "will activate the radar. It will beep whenever you are in range of shooting. Other keystrokes "
-              "are explained as they are needed.");
+    const std::string own =
+        "The game is simple to play. The keystrokes mostly used are left and right, to move left and "
+        "right. Hold down Control, to charge the laser. Release control, to fire the laser. Pressing R "
+        "will activate the radar. It will beep whenever you are in range of shooting. Other keystrokes "
+        "are explained as they are needed.";
+    ASSERT_EQ(own.size(), 313u);
+    ASSERT_EQ(help.compare(0, own.size(), own), 0) << help;
+    const std::string added = help.substr(own.size());
+    ASSERT_FALSE(added.empty()) << "the speech keys are told nowhere in the help";
+    EXPECT_EQ(std::count(added.begin(), added.end(), '.'), 1) << "one sentence: " << added;
+    EXPECT_EQ(added.back(), '.');
+    for (const char* words : {"F2", "F3", "F4", "F5", "F6", "F7", "F8", "P or Pause"})
+        EXPECT_NE(added.find(words), std::string::npos) << words;
 }
 
 }  // namespace

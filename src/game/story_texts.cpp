@@ -7,7 +7,12 @@ const char* const HELP_TEXT =
     "The game is simple to play. The keystrokes mostly used are left and right, to move left"
     " and right. Hold down Control, to charge the laser. Release control, to fire the laser."
     " Pressing R will activate the radar. It will beep whenever you are in range of shooting."
-    " Other keystrokes are explained as they are needed.";
+    " Other keystrokes are explained as they are needed."
+    // Added to the design's text, which stays word for word: the keys that keep
+    // speech in the player's control were told nowhere else in play.
+    " Everywhere, F2 and F3 make speech slower and faster, F4 says the last text again, F5 and"
+    " F6 turn the effects down and up, F7 and F8 turn speech down and up, and in a game P or"
+    " Pause pauses and resumes.";
 
 namespace {
 
