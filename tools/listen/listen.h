@@ -15,3 +15,7 @@ int music_report(const std::string& prefix, const std::string& quiet, const std:
 // Each hit cue on a ship that survives over the player's shot that made it,
 // as the trace says they were played, from the files of DATA.
 int hits_report(const std::string& data, const std::string& trace);
+// What a player must hear in play: engines through the music and the rest,
+// kills over their shots, the duck's shape, the endless phase against the
+// stages (the layers rebuilt from the trace with the files of DATA).
+int cues_report(const std::string& data, const std::string& prefix, const std::string& trace);

@@ -48,6 +48,7 @@ render() {  # seed f12 name
   echo "($3: $minutes min of play rendered in $((SECONDS - start)) s)"
   "$listen" render "$out/$3" "$out/$3.trace"
   "$listen" hits "$build/data" "$out/$3.trace"
+  "$listen" cues "$build/data" "$out/$3" "$out/$3.trace"
   [ -n "$quiet" ] || return 0
   sim_run "$1" "$2" "$quiet" "$out/$3-quiet"
   if cmp -s "$out/$3.trace" "$out/$3-quiet.trace"; then
@@ -57,7 +58,7 @@ render() {  # seed f12 name
   fi
   rm -f "$out/$3-quiet.wav" "$out/$3-quiet-speech.wav" "$out/$3-quiet-game.wav"
 }
-render 1 0 seed1
-render 2 0 seed2
-render 3 1 seed3-endless
+render 3 0 seed3
+render 5 0 seed5
+render 7 1 seed7-endless
 "$listen" files "$build/data"

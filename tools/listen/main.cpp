@@ -4,6 +4,7 @@
 //   skyrend-listen music PREFIX QUIET TRACE   music against effects in play (QUIET: the same
 //                                        render with the music files silent)
 //   skyrend-listen hits DATA TRACE       each hit cue over the shot that made it
+//   skyrend-listen cues DATA PREFIX TRACE   engines, kills, duck and phases as a player hears them
 #include <cstdio>
 #include <string>
 
@@ -14,8 +15,9 @@ int main(int argc, char** argv) {
     if (what == "render" && argc == 4) return render_report(argv[2], argv[3]);
     if (what == "files" && argc == 3) return files_report(argv[2]);
     if (what == "music" && argc == 5) return music_report(argv[2], argv[3], argv[4]);
+    if (what == "cues" && argc == 5) return cues_report(argv[2], argv[3], argv[4]);
     if (what == "hits" && argc == 4) return hits_report(argv[2], argv[3]);
     std::fprintf(stderr, "usage: skyrend-listen render PREFIX TRACE | files DATA | music PREFIX QUIET TRACE | "
-                         "hits DATA TRACE\n");
+                         "hits DATA TRACE | cues DATA PREFIX TRACE\n");
     return 2;
 }
