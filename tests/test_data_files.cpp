@@ -194,7 +194,7 @@ struct PeakLimit {
     double db;
 };
 const PeakLimit PEAK_LIMITS[] = {
-    {"destroy", -9.0}, {"laserpowerup", -9.0}, {"laser/laser", -5.5}, {"/loop", -8.5}, {"land", -8.5}, {"", -1.0},
+    {"destroy", -7.0}, {"laserpowerup", -9.0}, {"laser/laser", -5.5}, {"/loop", -8.5}, {"land", -8.5}, {"", -1.0},
 };
 
 TEST_F(DataFiles, NothingPeaksAboveItsLimit) {

@@ -38,26 +38,32 @@ constexpr int PITCH_RATES[6] = {22050, 33500, 44100, 55420, 65003, 75000};
 // peaks under a ceiling. Being memoryless it cannot open a seam in a loop.
 // Shots and engines get low ceilings: a full-volume shot lands on a dozen
 // engines in the endless phase, and together they must not reach full scale.
-constexpr double MUSIC_RMS_DB = -13.5;
+//
+// The engines are the game: a player finds a ship only by its engine, so
+// the game's music sits under them. At the game's music volume (20) the
+// music plays 14 dB down; mastered at -20 dBFS RMS it leaves an engine at
+// volume 50 (-6 dB) several dB over it, and a far one (volume 10-24) still
+// has bands of its own that the music does not cover.
+constexpr double MUSIC_RMS_DB = -20.0;
 // The endless phase's music plays ever faster (from its own 35000 Hz up by
 // 2000 Hz every 5 kills), so ever louder, over the fullest field: it is
-// mastered 2 dB under the others.
-constexpr double ENDLESS_MUSIC_RMS_DB = MUSIC_RMS_DB - 2.0;
-// The first game music plays under a normal game's few engines and shots:
-// 1.5 dB under the others it stays at least 6 LU under those effects.
-constexpr double FIRST_GAME_MUSIC_RMS_DB = MUSIC_RMS_DB - 1.5;
-// An engine is mastered for the endless phase, where a dozen of them sound
-// at once: at -25 LUFS they made that phase 2 LU louder than a normal game,
-// where two or three engines add little to the loudness either way.
-constexpr double SHIP_LOOP_LUFS = -29.0;
+// mastered 2.9 dB under the others (the tracks stay within 3 dB of each other).
+constexpr double ENDLESS_MUSIC_RMS_DB = MUSIC_RMS_DB - 2.9;
+// The first game music plays under a normal game's few engines.
+constexpr double FIRST_GAME_MUSIC_RMS_DB = MUSIC_RMS_DB - 2.5;
+// An engine must be the loudest continuous layer where the player acts.
+constexpr double SHIP_LOOP_LUFS = -25.0;
 constexpr double LIMIT_KNEE_DB = 4.0;   // the limiter is linear up to 4 dB under its ceiling
 constexpr double SHOT_CEILING = -6.0, SHIP_LOOP_CEILING = -9.0;
+// The shot is the player's own and always at full volume: it stays under
+// the explosions it causes and the engines it is aimed at.
+constexpr double SHOT_RMS_DB = -35.5;
+constexpr double EXPLOSION_RMS_DB = -16.5, EXPLOSION_CEILING = -7.5;
 
 // Menu and story cues sit well above the music, which the game plays at
 // volume 10 to 20 (-20 to -14 dB); the ambience is a quiet bed under the
 // ships. The sounds of a game are mastered as a field: in the endless phase
-// a dozen of them sound at once, so they peak well under full scale, the
-// explosions lowest of all, since they start with the shot that caused them.
+// a dozen of them sound at once, so they peak well under full scale.
 std::vector<Entry> cue_entries() {
     return {
         {"sounds/misc/logo1.wav", make_logo1, Level::Peak, -1.5},
@@ -87,13 +93,17 @@ std::vector<Entry> table() {
     // Lasers rise in loudness as well as in weight: level 1 is 8 dB under level 5.
     for (int l = 1; l <= 5; ++l)
         t.push_back({"sounds/laser/laser" + std::to_string(l) + ".wav", [l] { return make_laser(l); }, Level::Rms,
-                     -28.0 + 2.0 * l, false, SHOT_CEILING});
+                     SHOT_RMS_DB + 2.0 * l, false, SHOT_CEILING});
     for (int ty = 1; ty <= 5; ++ty) {
         const std::string dir = "sounds/ships/" + std::to_string(ty) + "/";
         t.push_back({dir + "loop.wav", [ty] { return make_ship_loop(ty); }, Level::Pitched, SHIP_LOOP_LUFS, true,
                      SHIP_LOOP_CEILING});
         t.push_back({dir + "land.wav", [ty] { return make_ship_land(ty); }, Level::Peak, -9.0});
-        t.push_back({dir + "destroy.wav", [ty] { return make_ship_destroy(ty); }, Level::Peak, -10.0});
+        // A kill's explosion starts with the shot that caused it and plays at
+        // the ship's volume (often 25, -12 dB): set by its loudness, it stands
+        // over a full-volume shot even from afar.
+        t.push_back({dir + "destroy.wav", [ty] { return make_ship_destroy(ty); }, Level::Rms, EXPLOSION_RMS_DB, false,
+                     EXPLOSION_CEILING});
         t.push_back({dir + "hit.wav", [ty] { return make_ship_hit(ty); }, Level::Peak, -1.5});
     }
     for (const char* m : {"menu", "s2", "s1", "s5", "s6", "s3", "s4", "gameover", "game1", "game"}) {

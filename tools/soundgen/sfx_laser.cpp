@@ -25,7 +25,7 @@ Sound make_power_up() {
 }
 
 // A shot of level 1..5: each level longer, lower, with more voices, and from
-// level 2 a thump, from level 3 a crackle of noise. Its file level rises too.
+// level 3 a crackle of noise. Its file level rises too.
 // Everything stays under about 2.5 kHz: above it the hit of a ship is heard.
 Sound make_laser(int level) {
     Sound s;
@@ -45,8 +45,8 @@ Sound make_laser(int level) {
         v /= level;
         s.data[i] = static_cast<float>(lp.run(v) * perc(t, 0.003, len * 0.3));
     }
-    if (level >= 2)
-        mix_into(s.data, thump(180.0, 45.0, len, 0.05, len * 0.3, FX_RATE), 0, 0.25 * level, false);
+    // No thump: the explosion a shot causes owns the octaves around 100 Hz,
+    // and a heavy shot there hid it. The noise gives a shot its weight.
     if (level >= 3)
         mix_into(s.data, blast(len, 5000.0, 600.0, len * 0.25, FX_RATE, name_seed("laser") + level), 0,
                  0.35 * (level - 2), false);
