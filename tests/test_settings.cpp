@@ -113,7 +113,10 @@ TEST_F(SettingsFile, AWriteThatCannotFinishLeavesTheOldFileWhole) {
     // A name so long that no temporary name can be made beside it.
     path = (dir / "skyrend" / std::string(250, 'n')).string();
     put(settings_text(changed()));
-    if (!fs::exists(path)) GTEST_SKIP() << "this system refuses a name of 250 characters";
+    testing::internal::CaptureStderr();
+    const bool readable = settings_read(path) == changed();
+    testing::internal::GetCapturedStderr();
+    if (!readable) GTEST_SKIP() << "this system refuses a name of 250 characters";
     const std::string before = contents(path);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(settings_write(path, Settings{}));

@@ -36,6 +36,21 @@ const char* open_failure(DWORD err) {
     }
 }
 
+// Another game saving or reading the same file holds it for a moment, and
+// Windows then refuses the replace (access denied) where POSIX would not: two
+// games saving at once failed about one save in five under Wine. A few short
+// retries ride it out.
+bool move_into_place(const std::string& temp, const std::string& path) {
+    constexpr int ATTEMPTS = 20;
+    constexpr DWORD PAUSE_MS = 5;
+    for (int attempt = 1;; ++attempt) {
+        if (MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        const DWORD err = GetLastError();
+        if (attempt == ATTEMPTS || (err != ERROR_ACCESS_DENIED && err != ERROR_SHARING_VIOLATION)) return false;
+        Sleep(PAUSE_MS);
+    }
+}
+
 }  // namespace
 
 namespace plat {
@@ -90,8 +105,7 @@ bool replace_file(const std::string& path, const std::string& bytes, std::string
     bool ok = WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) &&
               wrote == bytes.size() && FlushFileBuffers(f);
     ok = CloseHandle(f) && ok;
-    if (ok && MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
+    if (ok && move_into_place(temp, path)) return true;
     why = "cannot write " + path + ": " + last_error();
     DeleteFileA(temp.c_str());
     return false;
