@@ -419,6 +419,18 @@ TEST(PlayerKeys, EachKeyStepsItsSettingAndSaysIt) {
     EXPECT_EQ(said, expected);
 }
 
+// A voice name that was refused is told in speech once, on the next pass of
+// any screen, and the game goes on with the default voice.
+TEST(PlayerKeys, ARefusedVoiceIsToldOnceInSpeech) {
+    gt::bringUp();
+    ::testing::internal::CaptureStderr();
+    speech_set_voice("en+" + std::string(40, 'x') + "\x01");
+    ::testing::internal::GetCapturedStderr();
+    for (int pass = 0; pass < 3; ++pass) playerSettingsKeys();
+    speech_set_voice("");
+    EXPECT_EQ(trace::countOf(trace::speak("The chosen voice is not available; speaking with the default voice.")), 1);
+}
+
 }  // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 // captured mix (48 kHz stereo, pulled one millisecond at a time).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -91,6 +92,10 @@ public:
         return 1;
     }
     const char* name() const override { return "recorder"; }
+    int set_voice(const std::string& name) override {
+        log_->push_back("<voice " + name + ">");
+        return 1;
+    }
 
 private:
     std::vector<std::string>* log_;
@@ -348,6 +353,61 @@ TEST_F(Speech, EveryCallIsTracedAsTheGameMadeIt) {
         "7 speech_speak \"Say \\\"hi\\\" \\\\ \xE2\x80\x9Cok\xE2\x80\x9D\\t\"", "7 speech_stop",
         "12 speech_speak \"\""};
     EXPECT_EQ(headless::traced(), want);
+}
+
+// ---- the player's voice name ----------------------------------------------------
+
+// What can never be a voice name stops at the service: the engine is given ""
+// (its default), the player is told once, and the next name is taken again.
+TEST_F(Speech, ANameThatCannotBeAVoiceNeverReachesTheEngine) {
+    std::vector<std::string> log;
+    speech_init_with(std::make_unique<Recorder>(&log));
+    const std::string longest(64, 'a');
+    const struct {
+        std::string name;
+        bool refused;
+    } cases[] = {
+        {"en+f3", false}, {"Microsoft Zira Desktop - English (United States)", false}, {longest, false},
+        {longest + "a", true}, {"en\n", true}, {std::string("en\0x", 4), true}, {"en;rm", true},
+        {"\xC3\xA9", true}, {"", false},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        ::testing::internal::CaptureStderr();
+        speech_set_voice(c.name);
+        std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log, std::vector<std::string>{"<voice " + (c.refused ? "" : c.name) + ">"}) << c.name;
+        EXPECT_EQ(speech_voice_refused(), c.refused) << c.name;
+        EXPECT_FALSE(speech_voice_refused()) << "told once: " << c.name;
+        EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), c.refused ? 1 : 0) << told;
+        if (c.refused) {
+            EXPECT_EQ(told.find(c.name), std::string::npos) << "never echoed: " << told;
+        }
+    }
+}
+
+// The built-in engine takes only what espeak-ng lists, with or without a
+// listed "+variant": a long variant once overflowed the library's buffer and
+// aborted the game at its first word. A refused name leaves English speaking.
+TEST_F(Speech, TheBuiltInVoiceTakesOnlyTheVoicesItLists) {
+    use_espeak();
+    const struct {
+        std::string name;
+        bool refused;
+    } cases[] = {
+        {"en", false}, {"en-us", false}, {"en+f3", false}, {"fr+m1", false},
+        {"en+" + std::string(40, 'x'), true}, {"en+nosuchvariant", true}, {"xx-none", true},
+        {"xx-none+f3", true}, {std::string(64, 'a'), true},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        speech_set_voice(c.name);
+        std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(speech_voice_refused(), c.refused) << c.name;
+        EXPECT_FALSE(speech_voice_refused()) << c.name;
+        EXPECT_EQ(told.empty(), !c.refused) << c.name << ": " << told;
+        EXPECT_GT(peak(render_alone("Hello.", 1200)), AUDIBLE) << c.name;
+    }
 }
 
 // ---- the headless platform's own engine ---------------------------------------------

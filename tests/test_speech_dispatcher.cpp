@@ -117,6 +117,9 @@ private:
             for (const auto& m : modules_) r += "250-" + m + "\r\n";
             return r + "250 OK MODULE LIST SENT\r\n";
         }
+        if (line == "LIST SYNTHESIS_VOICES")
+            return "249-English (America)\ten-US\tnone\r\n249-en+Annie\ten\tAnnie\r\n"
+                   "249 OK VOICE LIST SENT\r\n";
         if (line == "SPEAK" || line == "speak") {
             receiving_ = true;
             return "230 OK RECEIVING DATA\r\n";
@@ -384,6 +387,40 @@ TEST(SpeechDispatcher, ADaemonNeverHadIsNotAskedAgain) {
     std::this_thread::sleep_for(QUICK_RETRY * 6);
     EXPECT_TRUE(later.seen().empty());
     EXPECT_EQ(engine->state(), speech::DaemonState::Failed);
+}
+
+// The daemon is named only a voice it lists (its module may die of another,
+// silencing every client): the player's name is checked against the list,
+// whole, "+" included, and a refused one leaves the user's own voice.
+TEST(SpeechDispatcher, ADaemonIsNamedOnlyAVoiceItLists) {
+    const struct {
+        std::string name;
+        bool listed;
+    } cases[] = {
+        {"English (America)", true}, {"en+Annie", true}, {"english (america)", true},
+        {"en+" + std::string(40, 'x'), false}, {"English (America)+Annie", false}, {"en", false},
+    };
+    for (const auto& c : cases) {
+        RecordingSink sink;
+        FakeDaemon daemon(ESPEAK, true);
+        // Before the engine: the capture flushes every stream, the daemon's
+        // socket included, whose reader thread holds it.
+        testing::internal::CaptureStderr();
+        auto engine = speech::open_speechd_engine(sink);
+        engine->wait(std::chrono::milliseconds(1500));
+        engine->set_voice(c.name);
+        engine->speak("Alpha");
+        bool said = daemon.wait_for("text Alpha");
+        engine.reset();
+        std::string told = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(said) << c.name;
+        std::vector<std::string> seen = daemon.seen();
+        bool named = std::any_of(seen.begin(), seen.end(), [](const std::string& l) {
+            return l.rfind("SET SELF SYNTHESIS_VOICE", 0) == 0;
+        });
+        EXPECT_EQ(named, c.listed) << c.name;
+        EXPECT_EQ(told.find("lists no voice") != std::string::npos, !c.listed) << c.name << ": " << told;
+    }
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ void readStory(const std::string& text, const std::string& musicName);
 void playerSettingsKeys();
 // The player's settings given to the services (at start-up).
 void applyPlayerSettings();
+void tellVoiceRefused();      // once, when the chosen voice was refused
 void musicVolumeKeys(int music);                    // PageUp/PageDown held: musicVolume, applied to `music`
 void loadScreenMusic(const std::string& musicName);  // the open menu's or reader's loop, into screenMusic
 // The cues of a menu or the reader: paths[0] opens it (played at once).

@@ -78,8 +78,17 @@ void applyPlayerSettings() {
     sound_set_ducking(s.ducking ? 1 : 0);   // the mix decides how deep and how fast
 }
 
+// A voice the engine cannot use was replaced by the default one: the player
+// hears why their voice is not the one they chose. Asked on every pass, since
+// a daemon answers for its voices later.
+void tellVoiceRefused() {
+    if (speech_voice_refused())
+        speech_speak_aside("The chosen voice is not available; speaking with the default voice.");
+}
+
 // Every key is tested on every pass, so each release is seen once.
 void playerSettingsKeys() {
+    tellVoiceRefused();
     if (key_released(key::F2)) changeRate(-RATE_STEP);
     if (key_released(key::F3)) changeRate(RATE_STEP);
     if (key_released(key::F4)) repeatLastText();

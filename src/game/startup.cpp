@@ -26,6 +26,7 @@ int skyrendMain() {
     }
     screen_open(640, 480, 16, "Skyrend");
     fillStoryTexts(game.storyTexts);
+    tellVoiceRefused();
     showLogo();
     mainMenu();
     shutDown();

@@ -103,6 +103,11 @@ public:
     virtual int set_rate(int wordsPerMinute) { (void)wordsPerMinute; return 0; }
     virtual int set_voice(const std::string& name) { (void)name; return 0; }
     virtual int set_volume(int percent) { (void)percent; return 0; }
+    // True once after the engine refused a voice name it does not list (it
+    // then speaks with its default voice and has said why on stderr). Never
+    // give a name to an engine's library before checking it: espeak-ng and a
+    // daemon's module crash on names they do not know.
+    virtual bool voice_refused() { return false; }
 };
 // The best engine this platform has, or nullptr when none can speak. An
 // engine that synthesises in the process writes into `sink`, which outlives it.

@@ -3,7 +3,9 @@
 // traced as the game made it, with or without an engine.
 #include "runtime/speech.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "platform/platform.h"
@@ -23,6 +25,19 @@ std::string voice;
 int volume = 100;
 std::string lastText;
 std::string choice = "auto";  // the player's engine; "none" opens none at all
+bool voiceRefused = false;    // a voice name was refused and the game has not asked yet
+
+// What a voice name can be on any engine ("en-us", "en+f3", "Microsoft Zira
+// Desktop - English (United States)"): a bounded length and plain characters.
+// Anything else is refused before an engine sees it.
+constexpr size_t VOICE_NAME_MAX = 64;
+
+bool plausibleVoiceName(const std::string& name) {
+    if (name.size() > VOICE_NAME_MAX) return false;
+    for (unsigned char c : name)
+        if (c == 0 || (!std::isalnum(c) && !std::strchr(" -_+().,/'", c))) return false;
+    return true;
+}
 
 // An engine that plays its own audio takes the volume; otherwise it is the
 // level of the speech stream in our mixer.
@@ -90,7 +105,19 @@ void speech_set_rate(int wordsPerMinute) {
 
 void speech_set_voice(const std::string& name) {
     voice = name;
+    if (!plausibleVoiceName(name)) {
+        // Not quoted: it may be a whole line of garbage or control bytes.
+        std::fprintf(stderr, "skyrend: the voice name is not one (over %zu characters, or characters no "
+                             "voice name has); speaking with the default voice\n", VOICE_NAME_MAX);
+        voice.clear();
+        voiceRefused = true;
+    }
     if (engine) engine->set_voice(voice);
+}
+
+bool speech_voice_refused() {
+    bool byEngine = engine && engine->voice_refused();
+    return std::exchange(voiceRefused, false) || byEngine;
 }
 
 void speech_set_volume(int percent) {

@@ -21,6 +21,9 @@ void speech_shutdown();                     // release the engine, join its thre
 // the service starts from now on.
 void speech_set_rate(int wordsPerMinute);
 void speech_set_voice(const std::string& name);   // "": the engine's own
+// True once after a voice name was refused (not a plausible name, or one the
+// engine does not list; said on stderr): the default voice speaks instead.
+bool speech_voice_refused();
 void speech_set_volume(int percent);              // 0..100
 // The last text the game spoke (as speech_speak got it), to say it again.
 const std::string& speech_last_text();

@@ -32,6 +32,12 @@ public:
     int set_volume(int percent) override {
         return both([&](plat::SpeechEngine& e) { return e.set_volume(percent); });
     }
+    // Either voice may refuse a name; the player is told once either way.
+    bool voice_refused() override {
+        bool builtin = builtin_ && builtin_->voice_refused();
+        bool daemon = daemon_ && daemon_->voice_refused();
+        return builtin || daemon;
+    }
     void follow(bool atStop);
     void waiting() { waited_ = true; }
 

@@ -8,13 +8,16 @@
 // aborts the text once a stop moved the generation.
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <espeak-ng/speak_lib.h>
 
 #include "platform/speech/pcm_voice.h"
 #include "platform/speech/speech_engines.h"
+#include "platform/speech/voice_names.h"
 
 namespace {
 
@@ -29,6 +32,29 @@ class EspeakEngine;
 thread_local EspeakEngine* synthesising = nullptr;  // the worker's engine, for the callback
 int on_synth(short* wav, int samples, espeak_EVENT* events);
 
+// On a worker that holds the library: every spelling of every voice and
+// variant the library lists.
+void add_spellings(const espeak_VOICE* v, std::vector<std::string>& out) {
+    if (v->name) out.push_back(v->name);
+    // languages: a priority byte, then the name, for each language; a zero
+    // priority ends them
+    for (const char* l = v->languages; l && *l; l += std::strlen(l + 1) + 2) out.push_back(l + 1);
+    if (v->identifier) out.push_back(v->identifier);
+}
+
+speech::VoiceNames list_names() {
+    speech::VoiceNames names;
+    for (const espeak_VOICE** v = espeak_ListVoices(nullptr); v && *v; ++v) add_spellings(*v, names.voices);
+    espeak_VOICE variants{};
+    variants.languages = "variant";
+    for (const espeak_VOICE** v = espeak_ListVoices(&variants); v && *v; ++v)
+        if (const char* id = (*v)->identifier) {  // "!v/f3": the "+f3" of "en+f3"
+            const char* slash = std::strrchr(id, '/');
+            names.variants.push_back(slash ? slash + 1 : id);
+        }
+    return names;
+}
+
 class EspeakEngine final : public speech::PcmVoice {
 public:
     EspeakEngine(plat::PcmSink& sink, speech::Handover handover) : PcmVoice(sink, handover) {}
@@ -36,6 +62,7 @@ public:
     const char* name() const override { return "espeak-ng"; }
     int set_rate(int wordsPerMinute) override;
     int set_voice(const std::string& name) override;
+    bool voice_refused() override;
     using PcmVoice::deliver;  // for the callback
 
 private:
@@ -51,6 +78,8 @@ private:
     int rate_ = espeakRATE_NORMAL;  // words per minute
     std::string voice_ = "en";
     bool voiceChanged_ = true;      // a new engine sets both: the library keeps the last engine's
+    bool refused_ = false;          // a name it does not list came, not yet told above
+    speech::VoiceNames listed_;     // written by begin(), before the game thread sees the engine
 };
 
 int on_synth(short* wav, int samples, espeak_EVENT*) {
@@ -77,6 +106,7 @@ bool EspeakEngine::begin(std::string& why) {
         why = "espeak-ng has no English voice";
         return false;
     }
+    listed_ = list_names();
     synthesising = this;
     return true;
 }
@@ -109,9 +139,20 @@ int EspeakEngine::set_rate(int wordsPerMinute) {
 
 int EspeakEngine::set_voice(const std::string& name) {
     std::lock_guard<std::mutex> hold(settings_);
-    voice_ = name.empty() ? "en" : name;
+    const std::string listed = speech::listed_spelling(name, listed_);
+    voice_ = listed.empty() ? "en" : listed;
+    if (!name.empty() && listed.empty()) {
+        std::fprintf(stderr, "skyrend: espeak-ng lists no voice \"%s\"; speaking English\n",
+                     speech::voice_quote(name).c_str());
+        refused_ = true;
+    }
     voiceChanged_ = true;
     return 1;
+}
+
+bool EspeakEngine::voice_refused() {
+    std::lock_guard<std::mutex> hold(settings_);
+    return std::exchange(refused_, false);
 }
 
 // Plain text: no SSML, no phoneme input, so the game's texts are never read

@@ -13,16 +13,19 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <libspeechd.h>
 
 #include "platform/speech/speech_engines.h"
+#include "platform/speech/voice_names.h"
 
 namespace {
 
@@ -53,6 +56,7 @@ struct Shared {
     // The player's choices, passed to the daemon before the next text.
     bool voiceChanged = false;
     VoiceWish wish;
+    bool refused = false;  // the daemon does not list the player's voice; not yet told above
 };
 
 // Words per minute to the daemon's -100..100, whose 0 is the usual 175 wpm
@@ -62,11 +66,37 @@ int daemon_rate(int wpm) {
     return wpm >= 450 ? 100 : (wpm - 175) * 100 / 275;
 }
 
-// Outside the lock: the daemon may be slow to answer.
-void pass_voice(SPDConnection* c, const VoiceWish& wanted) {
+// The voice's name as the daemon lists it, or "". Asked only when the player
+// chose a voice: a daemon with every espeak-ng language lists thousands, in
+// seconds.
+std::string daemon_spelling(SPDConnection* c, const std::string& voice) {
+    speech::VoiceNames names;
+    SPDVoice** voices = spd_list_synthesis_voices(c);
+    for (SPDVoice** v = voices; v && *v; ++v)
+        if ((*v)->name) names.voices.push_back((*v)->name);
+    if (voices) free_spd_voices(voices);
+    return speech::listed_spelling(voice, names);
+}
+
+// Outside the lock: the daemon may be slow to answer. A voice it does not
+// list is never named to it (its module may die of it, silencing every
+// client): the user's own voice stays. `named` is the voice this connection
+// was given, so the list is asked once per voice, not at every rate step.
+void pass_voice(Shared& s, SPDConnection* c, const VoiceWish& wanted, std::string& named) {
     if (wanted.rateSet) spd_set_voice_rate(c, wanted.rate);
     if (wanted.volumeSet) spd_set_volume(c, wanted.volume);
-    if (!wanted.voice.empty()) spd_set_synthesis_voice(c, wanted.voice.c_str());
+    if (wanted.voice.empty() || wanted.voice == named) return;
+    named = wanted.voice;
+    const std::string listed = daemon_spelling(c, wanted.voice);
+    if (!listed.empty()) {
+        spd_set_synthesis_voice(c, listed.c_str());
+        return;
+    }
+    std::fprintf(stderr, "skyrend: speech-dispatcher lists no voice \"%s\"; speaking with its own voice\n",
+                 speech::voice_quote(wanted.voice).c_str());
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.wish.voice == wanted.voice) s.wish.voice.clear();
+    s.refused = true;
 }
 
 // libspeechd's notification callbacks carry no user pointer; one daemon
@@ -125,6 +155,7 @@ void fail(Shared& s, std::string text) {
 // Message priority queues our texts behind each other (text priority would
 // let the next one cut the current one short).
 void serve(Shared& s, SPDConnection* c) {
+    std::string named;  // the voice given to this connection
     std::unique_lock<std::mutex> hold(s.lock);
     for (;;) {
         s.wake.wait(hold, [&] { return s.quit || s.cancel || !s.queue.empty(); });
@@ -142,7 +173,7 @@ void serve(Shared& s, SPDConnection* c) {
         s.voiceChanged = false;
         VoiceWish wanted = s.wish;
         hold.unlock();
-        if (changed) pass_voice(c, wanted);
+        if (changed) pass_voice(s, c, wanted, named);
         bool said = spd_say(c, SPD_MESSAGE, text.c_str()) >= 0;
         hold.lock();
         if (!said) return fail(s, std::move(text));
@@ -245,6 +276,10 @@ public:
     int set_voice(const std::string& name) override {
         if (name.empty()) return 1;
         return change([&](Shared& s) { s.wish.voice = name; });
+    }
+    bool voice_refused() override {
+        std::lock_guard<std::mutex> hold(shared_->lock);
+        return std::exchange(shared_->refused, false);
     }
     // The daemon plays the audio itself, so its volume is set there.
     int set_volume(int percent) override {
