@@ -354,26 +354,43 @@ TEST(SpeechDispatcher, ADaemonThatComesBackIsUsedAgain) {
 }
 
 // Without a built-in voice the daemon engine alone waits for its daemon: the
-// text that failed is said by the daemon that comes back.
-TEST(SpeechDispatcher, TheTextADaemonLostIsSaidByTheOneThatComesBack) {
-    RecordingSink sink;
-    std::unique_ptr<speech::DaemonEngine> engine;
-    {
-        FakeDaemon daemon(ESPEAK, true, 1);
-        engine = speech::open_speechd_engine(sink, QUICK_RETRY);
-        ASSERT_EQ(engine->wait(std::chrono::milliseconds(1500)), speech::DaemonState::Ready);
-        engine->speak("Alpha");
-        ASSERT_TRUE(daemon.wait_for("text Alpha"));
+// text that failed is said by the daemon that comes back, unless the game
+// stopped it or spoke a newer text meanwhile (a menu item said seconds late
+// would name an item the player has left).
+TEST(SpeechDispatcher, OnlyATextNeitherStoppedNorReplacedIsSaidByTheDaemonThatComesBack) {
+    const struct {
+        const char* meanwhile;  // "": nothing; "<stop>": a stop; else a newer text
+        bool betaLate;
+    } cases[] = {{"", true}, {"<stop>", false}, {"Gamma", false}};
+    for (const auto& c : cases) {
+        RecordingSink sink;
+        std::unique_ptr<speech::DaemonEngine> engine;
+        {
+            FakeDaemon daemon(ESPEAK, true, 1);
+            engine = speech::open_speechd_engine(sink, QUICK_RETRY);
+            ASSERT_EQ(engine->wait(std::chrono::milliseconds(1500)), speech::DaemonState::Ready);
+            engine->speak("Alpha");
+            ASSERT_TRUE(daemon.wait_for("text Alpha"));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        engine->speak("Beta");
+        for (int i = 0; i < 5000 && engine->state() != speech::DaemonState::Lost; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(engine->state(), speech::DaemonState::Lost);
+        if (std::string(c.meanwhile) == "<stop>") {
+            engine->stop();
+        } else if (*c.meanwhile) {
+            EXPECT_EQ(engine->speak(c.meanwhile), 0) << "no daemon to take it";
+        }
+        FakeDaemon back(ESPEAK, true);
+        for (int i = 0; i < 5000 && engine->state() != speech::DaemonState::Ready; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(engine->speak("Omega"), 1);
+        ASSERT_TRUE(back.wait_for("text Omega")) << c.meanwhile;
+        std::vector<std::string> seen = back.seen();
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "text Beta"), c.betaLate ? 1 : 0) << c.meanwhile;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "text Gamma"), 0) << c.meanwhile;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    engine->speak("Beta");
-    for (int i = 0; i < 5000 && engine->state() != speech::DaemonState::Lost; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(engine->state(), speech::DaemonState::Lost);
-    EXPECT_EQ(engine->speak("Lost meanwhile"), 0) << "no daemon to take it";
-    FakeDaemon back(ESPEAK, true);
-    EXPECT_TRUE(back.wait_for("text Beta"));
-    EXPECT_EQ(engine->state(), speech::DaemonState::Ready);
 }
 
 // A daemon that was never there at the start is not looked for: the player
@@ -421,6 +438,36 @@ TEST(SpeechDispatcher, ADaemonIsNamedOnlyAVoiceItLists) {
         EXPECT_EQ(named, c.listed) << c.name;
         EXPECT_EQ(told.find("lists no voice") != std::string::npos, !c.listed) << c.name << ": " << told;
     }
+}
+
+// The player chose the daemon but it starts after the game: the built-in
+// voice speaks meanwhile, the daemon is asked for as one that went away, and
+// it takes over when it answers, told in one line.
+TEST(SpeechDispatcher, AChosenDaemonThatStartsLaterTakesOverFromTheBuiltInVoice) {
+    const std::string socket = (std::filesystem::temp_directory_path() /
+                                ("skyrend_speechd_" + std::to_string(::getpid()) + ".sock")).string();
+    ::setenv("SPEECHD_ADDRESS", ("unix_socket:" + socket).c_str(), 1);  // where the daemon will be
+    RecordingSink sink;
+    testing::internal::CaptureStderr();
+    auto engine = speech::make_desktop_engine(sink, nullptr, std::chrono::milliseconds(200), QUICK_RETRY, true);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_STREQ(engine->name(), "espeak-ng");
+    engine->speak("Alpha");
+    for (int i = 0; i < 5000 && sink.frames() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GT(sink.frames(), 0) << "the built-in voice speaks meanwhile";
+    FakeDaemon later(ESPEAK, true);
+    bool moved = becomes(*engine, "speech-dispatcher");
+    engine->speak("Beta");
+    bool said = later.wait_for("text Beta");
+    engine.reset();
+    std::string told = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(moved) << told;
+    EXPECT_TRUE(said);
+    EXPECT_EQ(told,
+              "skyrend: no speech-dispatcher daemon runs; speaking with the built-in voice (espeak-ng)\n"
+              "skyrend: speech-dispatcher answered; speaking through it\n");
+    std::vector<std::string> seen = later.seen();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "text Alpha"), 0) << "said once, by the built-in voice";
 }
 
 }  // namespace

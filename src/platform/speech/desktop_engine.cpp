@@ -57,6 +57,7 @@ private:
     bool useDaemon_ = false;
     bool waited_ = false;  // the built-in voice speaks until the daemon answers (told on stderr)
     bool lost_ = false;    // the daemon went away (told on stderr) and is being asked again
+    bool had_ = false;     // the daemon has spoken for us (a chosen one may not run at start)
 };
 
 const char* DesktopEngine::name() const {
@@ -70,11 +71,12 @@ void DesktopEngine::adopt_daemon(bool atStop) {
     if (useDaemon_) return;
     if (!atStop && builtin_ && sink_.pending() > 0) return;
     useDaemon_ = true;
-    if (lost_)
+    if (lost_ && had_)
         std::fprintf(stderr, "skyrend: speech-dispatcher is back; speaking through it\n");
-    else if (waited_)
+    else if (waited_ || lost_)
         std::fprintf(stderr, "skyrend: speech-dispatcher answered; speaking through it\n");
     lost_ = false;
+    had_ = true;
 }
 
 // The texts the daemon took but never said are said by the built-in voice.
@@ -128,8 +130,8 @@ namespace speech {
 // The daemon is asked first and espeak-ng starts while it answers.
 std::unique_ptr<plat::SpeechEngine> make_desktop_engine(plat::PcmSink& sink, std::string* why,
                                                         std::chrono::milliseconds decide,
-                                                        std::chrono::milliseconds retry) {
-    auto daemon = open_speechd_engine(sink, retry);
+                                                        std::chrono::milliseconds retry, bool insist) {
+    auto daemon = open_speechd_engine(sink, retry, insist);
     std::string espeakWhy, daemonWhy;
     auto builtin = make_espeak_engine(sink, &espeakWhy);
     DaemonState state = daemon->wait(decide, &daemonWhy);

@@ -55,9 +55,12 @@ constexpr std::chrono::milliseconds DAEMON_RETRY{2000};
 
 // Starts connecting on the engine's worker and returns at once. A daemon that
 // answered and later goes away is asked again every `retry` on that worker;
-// when it answers, the texts it never said are given to it first.
+// when it answers, the texts it never said are given to it first, unless a
+// stop or a newer text came meanwhile. With `insist` (the player chose the
+// daemon), one that does not run at start is Lost and asked again likewise.
 std::unique_ptr<DaemonEngine> open_speechd_engine(plat::PcmSink& sink,
-                                                  std::chrono::milliseconds retry = DAEMON_RETRY);
+                                                  std::chrono::milliseconds retry = DAEMON_RETRY,
+                                                  bool insist = false);
 // Connects, waiting at most `limit`: nullptr (and `why`) unless the daemon
 // answered in time with a real voice.
 std::unique_ptr<plat::SpeechEngine> make_speechd_engine(
@@ -68,10 +71,11 @@ std::unique_ptr<plat::SpeechEngine> make_speechd_engine(
 // built-in voice at once, handing over to the daemon when it answers later,
 // back to the built-in voice when the daemon goes away, and to the daemon
 // again when it comes back (asked every `retry`). Either part may be
-// missing; nullptr (and `why`) when neither can speak.
+// missing; nullptr (and `why`) when neither can speak. With `insist` (the
+// player chose the daemon) a daemon not there at start is asked for too.
 std::unique_ptr<plat::SpeechEngine> make_desktop_engine(
     plat::PcmSink& sink, std::string* why = nullptr,
     std::chrono::milliseconds decide = std::chrono::milliseconds(200),
-    std::chrono::milliseconds retry = DAEMON_RETRY);
+    std::chrono::milliseconds retry = DAEMON_RETRY, bool insist = false);
 
 }  // namespace speech

@@ -30,6 +30,7 @@
 namespace {
 
 constexpr auto EXIT_WAIT = std::chrono::milliseconds(1000);
+const char* const NO_DAEMON = "no speech-dispatcher daemon runs";
 
 // The player's choices for the daemon; what is not set stays the user's own
 // (set up for their screen reader).
@@ -50,6 +51,7 @@ struct Shared {
     bool quit = false;
     bool exited = false;
     std::chrono::milliseconds retry{0};  // between questions to a daemon that went away
+    bool insist = false;  // the player chose the daemon: one not there at start is asked again too
     speech::DaemonState state = speech::DaemonState::Connecting;
     std::string why;
     plat::PcmSink* sink = nullptr;
@@ -128,7 +130,7 @@ SPDConnection* connect(std::string& why) {
     SPDConnection* c = spd_open2("skyrend", "main", nullptr, SPD_MODE_THREADED, nullptr,
                                  0 /* never spawn */, &error);
     if (!c) {
-        why = "no speech-dispatcher daemon runs";
+        why = NO_DAEMON;
         std::free(error);
         return nullptr;
     }
@@ -180,10 +182,13 @@ void serve(Shared& s, SPDConnection* c) {
     }
 }
 
-void set_state(Shared& s, SPDConnection* c, const std::string& why) {
+// A daemon the player chose but that does not run yet counts as lost: it is
+// asked again as one that went away.
+void set_state(Shared& s, SPDConnection* c, const std::string& why, bool keepAsking) {
     {
         std::lock_guard<std::mutex> hold(s.lock);
-        s.state = c ? speech::DaemonState::Ready : speech::DaemonState::Failed;
+        s.state = c ? speech::DaemonState::Ready
+                : keepAsking ? speech::DaemonState::Lost : speech::DaemonState::Failed;
         s.why = why;
     }
     s.changed.notify_all();
@@ -233,7 +238,9 @@ SPDConnection* reconnect(Shared& s) {
 void work(std::shared_ptr<Shared> s) {
     std::string why;
     SPDConnection* c = connect(why);
-    set_state(*s, c, why);
+    const bool keepAsking = !c && s->insist && why == NO_DAEMON;
+    set_state(*s, c, why, keepAsking);
+    if (keepAsking) c = reconnect(*s);
     while (c) {
         use(*s, c);
         c = nullptr;
@@ -251,9 +258,11 @@ void work(std::shared_ptr<Shared> s) {
 
 class SpeechdEngine final : public speech::DaemonEngine {
 public:
-    SpeechdEngine(plat::PcmSink& sink, std::chrono::milliseconds retry) : shared_(std::make_shared<Shared>()) {
+    SpeechdEngine(plat::PcmSink& sink, std::chrono::milliseconds retry, bool insist)
+        : shared_(std::make_shared<Shared>()) {
         shared_->sink = &sink;
         shared_->retry = retry;
+        shared_->insist = insist;
     }
     ~SpeechdEngine() override;
     void start() { worker_ = std::thread(work, shared_); }
@@ -342,9 +351,13 @@ SpeechdEngine::~SpeechdEngine() {
         worker_.detach();
 }
 
+// A text given while the daemon is away replaces the ones it never said: the
+// game has moved on, and a daemon that comes back must not say an old menu
+// item seconds late.
 int SpeechdEngine::speak(const std::string& utf8) {
     if (utf8.empty()) return 1;
     std::lock_guard<std::mutex> hold(shared_->lock);
+    if (shared_->state == speech::DaemonState::Lost) shared_->unsaid.clear();
     if (shared_->state == speech::DaemonState::Failed || shared_->state == speech::DaemonState::Lost) return 0;
     shared_->queue.push_back(utf8);
     shared_->wake.notify_all();
@@ -364,9 +377,10 @@ int SpeechdEngine::stop() {
 
 namespace speech {
 
-std::unique_ptr<DaemonEngine> open_speechd_engine(plat::PcmSink& sink, std::chrono::milliseconds retry) {
+std::unique_ptr<DaemonEngine> open_speechd_engine(plat::PcmSink& sink, std::chrono::milliseconds retry,
+                                                  bool insist) {
     std::signal(SIGPIPE, SIG_IGN);  // a closed daemon socket fails a write; it must not end the game
-    auto engine = std::make_unique<SpeechdEngine>(sink, retry);
+    auto engine = std::make_unique<SpeechdEngine>(sink, retry, insist);
     engine->start();
     return engine;
 }
