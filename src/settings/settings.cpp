@@ -95,10 +95,12 @@ Settings settings_read(const std::string& path) {
     const Fetched got = path.empty() ? Fetched::Missing : fetch(path, text, why);
     if (got == Fetched::Missing) return s;
     int badLine = 0;
+    std::vector<std::string> keyNotes;
     if (got == Fetched::Refused) {
         std::fprintf(stderr, "skyrend: cannot read %s (%s); using the default settings (the file is kept as %s.bad)\n",
                      path.c_str(), why.c_str(), path.c_str());
-    } else if (settings_parse(text, s, badLine, why)) {
+    } else if (settings_parse(text, s, badLine, why, &keyNotes)) {
+        for (const std::string& note : keyNotes) std::fprintf(stderr, "skyrend: %s %s\n", path.c_str(), note.c_str());
         if (std::string note = settings_raise_to_floors(s); !note.empty())
             std::fprintf(stderr, "skyrend: %s: %s\n", path.c_str(), note.c_str());
         return s;

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "settings/key_bindings.h"
+
 enum class SpeechChoice { Auto, SpeechDispatcher, BuiltIn, None };
 
 constexpr int SPEECH_RATE_MIN = 80;       // words per minute
@@ -30,6 +32,7 @@ struct Settings {
     int effectsVolume = 100;                   // percent, 0..100: every sound but speech
     bool ducking = true;                       // the game sounds lower while speech sounds
     bool pauseOnFocusLoss = true;              // a game pauses when the window loses the keys
+    KeyBindings keys;                          // the key of each action of a game and the menus
 };
 
 bool operator==(const Settings& a, const Settings& b);
@@ -44,8 +47,11 @@ SettingsLines settings_lines(const Settings& s);
 // The file's text, and back. Parsing stops at the first bad line: `badLine`
 // (1-based) and `why` say which and why; `out` is then untouched. A UTF-8
 // byte-order mark may start the text, and a `#` after a blank starts a comment.
+// A refused key binding is no bad line: it adds a line to `keyNotes` (see
+// bindings_parse). The text holds only the keys that differ from the game's own.
 std::string settings_text(const Settings& s);
-bool settings_parse(const std::string& text, Settings& out, int& badLine, std::string& why);
+bool settings_parse(const std::string& text, Settings& out, int& badLine, std::string& why,
+                    std::vector<std::string>* keyNotes = nullptr);
 // Raises what is below its floor; returns one plain sentence saying so ("" when
 // nothing was).
 std::string settings_raise_to_floors(Settings& s);

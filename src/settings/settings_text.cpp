@@ -79,6 +79,7 @@ bool parseSwitch(const std::string& v, bool& out) {
 
 // One `key = value`; returns the fault, or "" when the line is good.
 std::string applyField(const std::string& key, const std::string& v, Settings& s) {
+    if (is_binding_key(key)) return "";   // bindings_parse's, after the rest
     if (key == "speech")
         return speech_choice_from(v, s.speech) ? "" : "speech must be auto, speech-dispatcher, built-in or none";
     if (key == "speech-rate")
@@ -111,22 +112,30 @@ bool speech_choice_from(const std::string& name, SpeechChoice& out) {
 }
 
 SettingsLines settings_lines(const Settings& s) {
-    return {{"speech", speech_choice_name(s.speech)},
-            {"speech-rate", std::to_string(s.speechRate)},
-            {"voice", s.voice},
-            {"speech-volume", std::to_string(s.speechVolume)},
-            {"effects-volume", std::to_string(s.effectsVolume)},
-            {"ducking", s.ducking ? "on" : "off"},
-            {"pause-on-focus-loss", s.pauseOnFocusLoss ? "on" : "off"}};
+    SettingsLines lines = {{"speech", speech_choice_name(s.speech)},
+                           {"speech-rate", std::to_string(s.speechRate)},
+                           {"voice", s.voice},
+                           {"speech-volume", std::to_string(s.speechVolume)},
+                           {"effects-volume", std::to_string(s.effectsVolume)},
+                           {"ducking", s.ducking ? "on" : "off"},
+                           {"pause-on-focus-loss", s.pauseOnFocusLoss ? "on" : "off"}};
+    // Every key, the game's own included, so a save notices a key put back.
+    for (int i = 0; i < ACTION_COUNT; ++i) {
+        const Action a = static_cast<Action>(i);
+        lines.emplace_back(std::string("key-") + action_file_name(a), key_name(s.keys[a]));
+    }
+    return lines;
 }
 
 std::string settings_text(const Settings& s) {
     std::string out = HEADER;
-    for (const auto& [key, value] : settings_lines(s)) out += key + " = " + value + "\n";
-    return out;
+    for (const auto& [key, value] : settings_lines(s))
+        if (!is_binding_key(key)) out += key + " = " + value + "\n";
+    return out + bindings_text(s.keys);
 }
 
-bool settings_parse(const std::string& text, Settings& out, int& badLine, std::string& why) {
+bool settings_parse(const std::string& text, Settings& out, int& badLine, std::string& why,
+                    std::vector<std::string>* keyNotes) {
     Settings s = out;
     std::istringstream in(text.compare(0, 3, BYTE_ORDER_MARK) == 0 ? text.substr(3) : text);
     std::string line;
@@ -141,6 +150,9 @@ bool settings_parse(const std::string& text, Settings& out, int& badLine, std::s
             return false;
         }
     }
+    std::vector<std::string> notes;
+    bindings_parse(text, s.keys, notes);
+    if (keyNotes) *keyNotes = notes;
     out = s;
     return true;
 }
