@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "game/asset_paths.h"
+#include "game/controls.h"
 #include "game/game.h"
 #include "runtime/keyboard.h"
 #include "runtime/sound.h"
@@ -72,12 +73,12 @@ void useBuiltInMenu(const BuiltInMenu& menu, const std::string& why) {
 }
 
 void moveSelection() {
-    if (key_released(key::DOWN)) {
+    if (actionReleased(Action::MenuDown)) {
         if (game.menuSelection < game.menuItemCount) game.menuSelection++;
         sound_play(game.menuClickSound);
         speakMenuItem();
     }
-    if (key_released(key::UP)) {
+    if (actionReleased(Action::MenuUp)) {
         if (game.menuSelection > 1) game.menuSelection--;
         speakMenuItem();
         sound_play(game.menuClickSound);
@@ -134,7 +135,7 @@ int runMenuOr(const std::string& menuName, const std::string& musicName,
             closeMenu();
             return MENU_EXTRA_KEY;
         }
-        if (key_released(key::RETURN) && returnCloses(hooks)) {
+        if (actionReleased(Action::Choose) && returnCloses(hooks)) {
             closeMenu();
             return game.menuSelection;
         }

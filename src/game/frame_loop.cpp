@@ -2,6 +2,7 @@
 // frames; a frame is the work below plus a 16 ms sleep (a key ends it at once,
 // the next one sleeps what it did not) and one window step.
 #include "game/asset_paths.h"
+#include "game/controls.h"
 #include "game/game.h"
 #include "runtime/keyboard.h"
 #include "runtime/sound.h"
@@ -58,7 +59,7 @@ void setPaused(int on) {
 // otherwise hold the game paused for good.
 bool pauseControls(bool focused, bool& hadFocus) {
     // Both keys are tested every pass, so each one's release is seen once.
-    const int pressed = key_released(key::P) | key_released(key::PAUSE);
+    const int pressed = actionReleased(Action::Pause) | key_released(key::PAUSE);
     const bool lost = hadFocus && !focused;
     hadFocus = focused;
     if (lost && !game.paused && settings().pauseOnFocusLoss) setPaused(1);
@@ -71,17 +72,17 @@ bool pauseControls(bool focused, bool& hadFocus) {
 // Every key is tested once per frame, in this order, so that each release is
 // seen exactly once; when L, H and S all come at once the last one is heard.
 void handleControls() {
-    if (key_released(key::F12)) skipToEndlessPhase();
-    if (key_released(key::L)) speakStatus(text_from_number(game.shipsLanded) + " ships landed");
-    if (key_released(key::H)) speakStatus("Your health: " + text_from_number(game.player.health));
-    if (key_released(key::S)) speakStatus("Ships killed: " + text_from_number(game.shipsKilled));
-    if (key_released(key::R)) switchRadar();
+    if (actionReleased(Action::JumpToEnd)) skipToEndlessPhase();
+    if (actionReleased(Action::Landed)) speakStatus(text_from_number(game.shipsLanded) + " ships landed");
+    if (actionReleased(Action::Health)) speakStatus("Your health: " + text_from_number(game.player.health));
+    if (actionReleased(Action::Kills)) speakStatus("Ships killed: " + text_from_number(game.shipsKilled));
+    if (actionReleased(Action::Radar)) switchRadar();
     musicVolumeKeys(game.gameMusic);
-    if (key_pushed(key::LEFT)) moveLeft();
-    if (key_pushed(key::RIGHT)) moveRight();
-    if (key_pushed(key::LCONTROL)) chargeLaser();
-    if (key_released(key::LCONTROL)) fireLaser();
-    if (key_released(key::ESCAPE)) {
+    if (actionHeld(Action::Left)) moveLeft();
+    if (actionHeld(Action::Right)) moveRight();
+    if (actionHeld(Action::Fire)) chargeLaser();
+    if (actionReleased(Action::Fire)) fireLaser();
+    if (actionReleased(Action::Leave)) {
         destroyAllShips();
         speakSummary();
         game.gameOver = 1;

@@ -2,17 +2,18 @@
 // one volume setting for all of them, and one variable for the music of the
 // menu or reader that is open; and the cues both of them open with.
 #include "game/asset_paths.h"
+#include "game/controls.h"
 #include "game/game.h"
 #include "runtime/keyboard.h"
 #include "runtime/sound.h"
 
 // Held keys: one step per pass, applied at once to the music playing here.
 void musicVolumeKeys(int music) {
-    if (key_pushed(key::PAGEUP) && game.musicVolume < 100) {
+    if (actionHeld(Action::MusicUp) && game.musicVolume < 100) {
         game.musicVolume++;
         sound_set_volume(music, game.musicVolume);
     }
-    if (key_pushed(key::PAGEDOWN) && game.musicVolume > 0) {
+    if (actionHeld(Action::MusicDown) && game.musicVolume > 0) {
         game.musicVolume--;
         sound_set_volume(music, game.musicVolume);
     }

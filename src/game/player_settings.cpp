@@ -4,6 +4,7 @@
 // readers leave those alone and the game uses none of them but F12.
 #include <algorithm>
 
+#include "game/controls.h"
 #include "game/game.h"
 #include "game/state.h"
 #include "runtime/keyboard.h"
@@ -89,11 +90,11 @@ void tellVoiceRefused() {
 // Every key is tested on every pass, so each release is seen once.
 void playerSettingsKeys() {
     tellVoiceRefused();
-    if (key_released(key::F2)) changeRate(-RATE_STEP);
-    if (key_released(key::F3)) changeRate(RATE_STEP);
-    if (key_released(key::F4)) repeatLastText();
-    if (key_released(key::F5)) changeEffects(-VOLUME_STEP);
-    if (key_released(key::F6)) changeEffects(VOLUME_STEP);
-    if (key_released(key::F7)) changeSpeechVolume(-VOLUME_STEP);
-    if (key_released(key::F8)) changeSpeechVolume(VOLUME_STEP);
+    if (actionReleased(Action::SpeechSlower)) changeRate(-RATE_STEP);
+    if (actionReleased(Action::SpeechFaster)) changeRate(RATE_STEP);
+    if (actionReleased(Action::SayAgain)) repeatLastText();
+    if (actionReleased(Action::EffectsDown)) changeEffects(-VOLUME_STEP);
+    if (actionReleased(Action::EffectsUp)) changeEffects(VOLUME_STEP);
+    if (actionReleased(Action::SpeechSofter)) changeSpeechVolume(-VOLUME_STEP);
+    if (actionReleased(Action::SpeechLouder)) changeSpeechVolume(VOLUME_STEP);
 }

@@ -4,6 +4,7 @@
 
 #include "game/asset_paths.h"
 #include "game/audio_menu.h"
+#include "game/controls.h"
 #include "game/game.h"
 #include "game/ship_kinds.h"
 #include "runtime/keyboard.h"
@@ -98,7 +99,7 @@ bool listen(int ms) {
     const uint32_t end = elapsed_ms() + static_cast<uint32_t>(ms);
     while (elapsed_ms() < end) {
         keyboard_examine();
-        if (key_released(key::RETURN)) return false;
+        if (actionReleased(Action::Choose)) return false;
         frame_delay_ms(16);
     }
     return true;

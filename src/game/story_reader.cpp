@@ -2,6 +2,7 @@
 // over a music loop of its own. Return (on release) speaks the next chunk,
 // Escape (held) leaves; closing hands the music back to the game.
 #include "game/asset_paths.h"
+#include "game/controls.h"
 #include "game/game.h"
 #include "runtime/keyboard.h"
 #include "runtime/sound.h"
@@ -38,7 +39,7 @@ void storyPass() {
     keyboard_examine();
     playerSettingsKeys();
     musicVolumeKeys(game.screenMusic);
-    if (key_released(key::RETURN)) {
+    if (actionReleased(Action::Choose)) {
         game.storyPosition++;
         // Past the last chunk the reader closes; its own sound says so.
         if (game.storyPosition <= game.storyChunkCount) {
@@ -47,7 +48,7 @@ void storyPass() {
             speech_speak(game.storyChunks[game.storyPosition]);
         }
     }
-    if (key_pushed(key::ESCAPE)) game.storyPosition = game.storyChunkCount + 1;
+    if (actionHeld(Action::Leave)) game.storyPosition = game.storyChunkCount + 1;
     frame_delay_ms(16);
     window_event(1);
 }

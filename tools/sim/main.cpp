@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "runtime/paths.h"
 #include "runtime/random.h"
+#include "settings/settings.h"
 #include "sim.h"
 
 namespace {
@@ -22,7 +23,7 @@ namespace {
 const char* USAGE =
     "usage: skyrend-sim [--data DIR] [--seed N] [--keys FILE] [--trace FILE] [--frames] [--ships]\n"
     "                   [--autoplay] [--games N] [--offline] [--wav FILE] [--until MS]\n"
-    "                   [--stems PREFIX]\n";
+    "                   [--stems PREFIX] [--settings FILE]\n";
 
 const char* HELP =
     "Runs the whole of skyrend headless, on a virtual clock.\n"
@@ -39,11 +40,15 @@ const char* HELP =
     "  --wav FILE     write the mixed output, speech included\n"
     "  --until MS     end with code 3 when the virtual clock reaches MS (default 3600000)\n"
     "  --stems PREFIX also write the game and speech buses to PREFIX-game.wav and PREFIX-speech.wav\n"
+    "  --settings FILE start from the settings in FILE (the player's keys included);\n"
+    "                 the file is only read. A bad line ends the run with code 2; a\n"
+    "                 refused key binding keeps that action's own key, with one line\n"
     "  --help         show this help and exit\n"
-    "The player's settings file is not read: every run starts from the defaults.\n";
+    "The player's settings file is not read: without --settings every run starts\n"
+    "from the defaults.\n";
 
 struct Options {
-    std::string data, keys, trace, wav, stems;
+    std::string data, keys, trace, wav, stems, settings;
     bool help = false, seeded = false, frames = false, ships = false, autoplay = false, offline = false;
     uint32_t seed = 0;
     uint32_t games = 1;
@@ -59,7 +64,7 @@ int refuse(const std::string& message) {
 std::string take_value(const std::string& a, const std::string& v, Options& o) {
     std::string* text = a == "--data" ? &o.data : a == "--keys" ? &o.keys
                       : a == "--trace" ? &o.trace : a == "--wav" ? &o.wav
-                      : a == "--stems" ? &o.stems : nullptr;
+                      : a == "--stems" ? &o.stems : a == "--settings" ? &o.settings : nullptr;
     if (text) {
         if (v.empty()) return "option " + a + " needs a non-empty value";
         *text = v;
@@ -77,7 +82,7 @@ std::string take_value(const std::string& a, const std::string& v, Options& o) {
 std::string parse_options(int argc, char** argv, Options& o) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const std::vector<std::string> withValue = {"--data",  "--keys",  "--trace", "--wav", "--stems",
-                                                "--seed", "--games", "--until"};
+                                                "--settings", "--seed", "--games", "--until"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help") o.help = true;
@@ -105,6 +110,23 @@ std::string load_keys(const std::string& path) {
     return "";
 }
 
+// The run's settings from `path`, which is never written nor moved aside.
+std::string load_settings(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "cannot read the settings file \"" + path + "\"";
+    std::stringstream text;
+    text << in.rdbuf();
+    Settings s;
+    int badLine = 0;
+    std::string why;
+    std::vector<std::string> notes;
+    if (!settings_parse(text.str(), s, badLine, why, &notes))
+        return path + " line " + std::to_string(badLine) + ": " + why;
+    for (const std::string& note : notes) std::fprintf(stderr, "skyrend-sim: %s %s\n", path.c_str(), note.c_str());
+    settings_override([&s](Settings& live) { live = s; });
+    return "";
+}
+
 // Puts the platform in the shape the options ask for; returns the fault.
 std::string prepare(const Options& o) {
     std::error_code ec;
@@ -112,6 +134,10 @@ std::string prepare(const Options& o) {
         return "no data folder \"" + o.data + "\"";
     if (!o.keys.empty()) {
         std::string fault = load_keys(o.keys);
+        if (!fault.empty()) return fault;
+    }
+    if (!o.settings.empty()) {
+        std::string fault = load_settings(o.settings);
         if (!fault.empty()) return fault;
     }
     if (!o.trace.empty()) {

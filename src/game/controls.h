@@ -1,0 +1,12 @@
+// The game asks for actions, not keys: each is the key the player bound to it
+// (the game's own keys unless they chose others), tested as the keyboard
+// service tests keys.
+#pragma once
+
+#include <string>
+
+#include "settings/key_bindings.h"
+
+int actionKey(Action a);        // the key code bound to `a` now
+int actionHeld(Action a);       // key_pushed of that key
+int actionReleased(Action a);   // key_released of that key
