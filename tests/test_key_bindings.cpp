@@ -1,12 +1,13 @@
 // The player's keys: binding lines in the settings file (a bad one costs only
-// its own action) and the file through a restart.
+// its own action), the file through a restart, the keys menu (a clash refused,
+// the defaults restored, a new key in force at once).
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "settings/settings.h"
-#include "support/game_test.h"
+#include "support/hub_test.h"
 
 namespace {
 
@@ -104,6 +105,63 @@ TEST(KeyBindings, TheFileKeepsBindingsThroughARestartAndRefusesABadOneWithOneLin
     EXPECT_FALSE(fs::exists(path + ".bad"));
     settings_open("");
     fs::remove_all(dir);
+}
+
+// The keys menu through the main menu's K, on the headless platform.
+class KeysMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data.write("Menu/main.mnu", "Main menu\nStart game\nSpeaker test\nContent\nHelp\nExit\n");
+        for (const char* name : {"sounds/misc/logo1.wav", "sounds/misc/logo2.wav", "sounds/music/menu.wav",
+                                 "sounds/misc/m_open.wav", "sounds/misc/m_click.wav", "sounds/misc/m_select.wav"})
+            data.writeWav(name);
+        hub::freshRun(data.path());
+        settings_open("");
+    }
+    void TearDown() override { settings_open(""); }
+
+    // `n` taps of `key` 100 ms apart from `t` on.
+    static std::string times(int n, const char* key, uint32_t t) {
+        std::string script;
+        for (int i = 0; i < n; ++i) script += std::to_string(t + 100 * i) + " tap " + key + "\n";
+        return script;
+    }
+
+    hub::DataTree data;
+};
+
+// Logos skipped, K in the main menu at 1000 ms: the keys menu is open from
+// about 2050 ms (the main menu's choice sound takes a second). Its items
+// follow the order of the actions: fire first, jump to the end 22nd.
+TEST_F(KeysMenu, ANewKeyIsConfirmedAClashRefusedAndTheDefaultsRestored) {
+    std::string script = "100 tap Space\n300 tap Space\n1000 tap 0x25\n";
+    // Fire: Space, then Space again for fire, which is no clash.
+    script += "3000 tap Return\n3500 tap Space\n4000 tap Return\n4500 tap Space\n";
+    // Radar (item 4): Space is fire's now.
+    script += times(3, "Down", 5000) + "5600 tap Return\n6000 tap Space\n";
+    // Menu down (item 20): X, in force at once: two X reach jump to the end,
+    // which takes left Control, free since fire moved.
+    script += times(16, "Down", 6500) + "8200 tap Return\n8600 tap 0x2D\n";
+    script += times(2, "0x2D", 9000) + "9500 tap Return\n10000 tap LControl\n";
+    // Restore (X once more), then Down, the default again, to Back; Exit.
+    script += "10500 tap 0x2D\n11000 tap Return\n11500 tap Down\n12000 tap Return\n";
+    script += times(4, "Down", 14000) + "14800 tap Return\n";
+    hub::useKeys(script);
+    ASSERT_EQ(skyrendMain(), 0);
+
+    const std::vector<std::string> said = hub::spoken();
+    size_t at = 0;
+    for (const char* text : {"Keys. Choose an action, then press its new key.", "Press the new key for Fire.",
+                             "Fire: Space.", "Fire: Space.", "Radar: R", "Press the new key for Radar.",
+                             "Space is already the key of Fire. Radar: R.", "Menu down: Down arrow",
+                             "Menu down: X.", "Jump to the last chapter: left Control.",
+                             "The game's own keys are back.", "Back", "Main menu", "Exit"}) {
+        const auto found = std::find(said.begin() + static_cast<long>(at), said.end(), text);
+        ASSERT_NE(found, said.end()) << "not said after item " << at << ": " << text;
+        at = static_cast<size_t>(found - said.begin()) + 1;
+    }
+    EXPECT_TRUE(settings().keys == KeyBindings());
+    EXPECT_EQ(game.mainMenuChoice, 5);
 }
 
 }  // namespace

@@ -56,6 +56,14 @@ std::string whatIsWrong(const BuiltInMenu& menu) {
     return "";
 }
 
+void fillFrom(const BuiltInMenu& menu) {
+    game.menuTitle = menu.title;
+    game.menuItems.assign(MAX_SLOTS + 1, std::string());
+    game.menuItemCount = 0;
+    for (int i = 0; i < menu.itemCount && i < MAX_SLOTS; i++)
+        game.menuItems[++game.menuItemCount] = menu.items[i];
+}
+
 void useBuiltInMenu(const BuiltInMenu& menu, const std::string& why) {
     // One line per menu file and run is enough to explain the wording.
     std::vector<std::string>& told = game.builtInMenusTold;
@@ -64,11 +72,7 @@ void useBuiltInMenu(const BuiltInMenu& menu, const std::string& why) {
                      menu.fileDescription, why.c_str());
         told.push_back(menu.fileDescription);
     }
-    game.menuTitle = menu.title;
-    game.menuItems.assign(MAX_SLOTS + 1, std::string());
-    game.menuItemCount = 0;
-    for (int i = 0; i < menu.itemCount && i < MAX_SLOTS; i++)
-        game.menuItems[++game.menuItemCount] = menu.items[i];
+    fillFrom(menu);
     game.menuSelection = game.menuItemCount;
 }
 
@@ -101,6 +105,36 @@ bool returnCloses(const MenuHooks* hooks) {
     return hooks == nullptr || hooks->choose == nullptr || !hooks->choose(game.menuSelection);
 }
 
+// A release of one of the hooks' extra keys: the result it closes the menu with, else 0.
+int extraKeyResult(const MenuHooks* hooks) {
+    if (hooks == nullptr) return 0;
+    if (hooks->extraKey != 0 && key_released(hooks->extraKey)) return MENU_EXTRA_KEY;
+    if (hooks->secondKey != 0 && key_released(hooks->secondKey)) return MENU_SECOND_KEY;
+    return 0;
+}
+
+// The menu read, its title is spoken and the passes run until a choice.
+int runPasses(const MenuHooks* hooks) {
+    speech_speak(game.menuTitle);
+    game.menuSelection = 1;   // the first item is heard only once the player moves
+
+    for (;;) {
+        keyboard_examine();
+        playerSettingsKeys();
+        musicVolumeKeys(game.screenMusic);
+        moveSelection();
+        if (const int extra = extraKeyResult(hooks); extra != 0) {
+            closeMenu();
+            return extra;
+        }
+        if (actionReleased(Action::Choose) && returnCloses(hooks)) {
+            closeMenu();
+            return game.menuSelection;
+        }
+        frame_delay_ms(16);
+    }
+}
+
 }  // namespace
 
 void speakMenuItem() {
@@ -123,24 +157,13 @@ int runMenuOr(const std::string& menuName, const std::string& musicName,
     // Nothing reads the file again: without this every visit to the menu
     // would keep one more file open for the rest of the run.
     file_close(game.menuFile);
-    speech_speak(game.menuTitle);
-    game.menuSelection = 1;   // the first item is heard only once the player moves
+    return runPasses(hooks);
+}
 
-    for (;;) {
-        keyboard_examine();
-        playerSettingsKeys();
-        musicVolumeKeys(game.screenMusic);
-        moveSelection();
-        if (hooks && hooks->extraKey != 0 && key_released(hooks->extraKey)) {
-            closeMenu();
-            return MENU_EXTRA_KEY;
-        }
-        if (actionReleased(Action::Choose) && returnCloses(hooks)) {
-            closeMenu();
-            return game.menuSelection;
-        }
-        frame_delay_ms(16);
-    }
+int runBuiltInMenu(const BuiltInMenu& menu, const std::string& musicName, const MenuHooks& hooks) {
+    openMenuSounds(musicName);
+    fillFrom(menu);
+    return runPasses(&hooks);
 }
 
 int runMenu(const std::string& menuName, const std::string& musicName) {

@@ -17,10 +17,15 @@ struct MenuHooks {
     int extraKey;             // its release closes the menu, which returns MENU_EXTRA_KEY (0: none)
     bool (*choose)(int item); // Return calls it with the menu still open; false closes the menu
                               // as usual, returning the item (nullptr: always close)
+    int secondKey = 0;        // as extraKey, returning MENU_SECOND_KEY
 };
 constexpr int MENU_EXTRA_KEY = -2;   // never an item number
+constexpr int MENU_SECOND_KEY = -3;
 
 // runMenu, except that a menu file that cannot be opened is replaced by
 // `fallback` (nullptr: behave exactly as runMenu), and `hooks` if given.
 int runMenuOr(const std::string& menuName, const std::string& musicName,
               const BuiltInMenu* fallback, const MenuHooks* hooks = nullptr);
+// A menu made by the game, with no file: its items may change while it runs
+// (the chooser may rewrite game.menuItems).
+int runBuiltInMenu(const BuiltInMenu& menu, const std::string& musicName, const MenuHooks& hooks);

@@ -5,6 +5,7 @@
 #include "game/asset_paths.h"
 #include "game/audio_menu.h"
 #include "game/game.h"
+#include "game/keys_menu.h"
 #include "game/sound_catalogue.h"
 #include "game/story_texts.h"
 #include "runtime/keyboard.h"
@@ -23,9 +24,9 @@ const char* const BUILT_IN_ITEMS[] = {"Start game", "Speaker test",
 const BuiltInMenu BUILT_IN_MAIN_MENU = {"Menu\\main.mnu",
                                         "Skyrend main menu. Press C to hear every game sound.",
                                         BUILT_IN_ITEMS, 5};
-// C opens the sound catalogue from anywhere in the main menu; the five items
-// and their numbers stay as they are.
-const MenuHooks MAIN_MENU_HOOKS = {key::C, nullptr};
+// C opens the sound catalogue and K the keys menu from anywhere in the main
+// menu; the five items and their numbers stay as they are.
+const MenuHooks MAIN_MENU_HOOKS = {key::C, nullptr, key::K};
 
 // A cue plays once and is never played again; let the previous one go (after
 // it has finished) before its handle is overwritten.
@@ -64,8 +65,9 @@ void mainMenu() {
     for (;;) {
         game.musicVolume = 10;
         const int choice = runMenuOr("main", "Menu", &BUILT_IN_MAIN_MENU, &MAIN_MENU_HOOKS);
-        if (choice == MENU_EXTRA_KEY) {
-            soundCatalogue();
+        if (choice == MENU_EXTRA_KEY || choice == MENU_SECOND_KEY) {
+            if (choice == MENU_EXTRA_KEY) soundCatalogue();
+            else keysMenu();
             continue;
         }
         game.mainMenuChoice = choice;
