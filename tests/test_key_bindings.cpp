@@ -1,11 +1,15 @@
 // The player's keys: binding lines in the settings file (a bad one costs only
 // its own action), the file through a restart, the keys menu (a clash refused,
-// the defaults restored, a new key in force at once).
+// the defaults restored, a new key in force at once) and the texts that
+// teach the keys naming the ones in force.
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "game/controls.h"
+#include "game/sound_catalogue.h"
+#include "game/story_texts.h"
 #include "settings/settings.h"
 #include "support/hub_test.h"
 
@@ -105,6 +109,37 @@ TEST(KeyBindings, TheFileKeepsBindingsThroughARestartAndRefusesABadOneWithOneLin
     EXPECT_FALSE(fs::exists(path + ".bad"));
     settings_open("");
     fs::remove_all(dir);
+}
+
+// With fire on Space and every report key moved, the help, the intro and the
+// catalogue name no default key any more; with the game's own keys they are
+// exactly as written.
+TEST(KeyBindings, TextsThatTeachTheKeysNameTheKeysInForce) {
+    std::string story[9];
+    fillStoryTexts(story);
+    std::vector<std::string> texts = {HELP_TEXT, story[1]};
+    for (int i = 0; i < CATALOGUE_SIZE; ++i) texts.push_back(CATALOGUE[i].description);
+    settings_open("");
+    for (const std::string& t : texts) EXPECT_EQ(withKeysInForce(t), t);
+
+    settings_override([](Settings& s) {
+        s.keys[Action::Fire] = key::SPACE;
+        s.keys[Action::Left] = 0x1E;   // A
+        s.keys[Action::Radar] = 0x10;  // Q
+        s.keys[Action::Leave] = 0x0F;  // Tab
+    });
+    for (const std::string& t : texts) {
+        const std::string said = withKeysInForce(t);
+        for (const char* gone : {"Control", "Escape", "R to", "R will", "R switched", "are left and", "left and right arrow"})
+            EXPECT_EQ(said.find(gone), std::string::npos) << gone << " in: " << said;
+    }
+    const std::string help = withKeysInForce(HELP_TEXT);
+    EXPECT_NE(help.find("are A and Right arrow, to move left and right. Hold down Space, to charge the laser. "
+                        "Release Space, to fire the laser. Pressing Q will"),
+              std::string::npos) << help;
+    EXPECT_NE(withKeysInForce(story[1]).find("Tab ends the game"), std::string::npos);
+    EXPECT_EQ(withKeysInForce(CATALOGUE[2].description), "A level 2 shot: Space held about 0.7 seconds.");
+    settings_open("");
 }
 
 // The keys menu through the main menu's K, on the headless platform.

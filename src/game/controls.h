@@ -10,3 +10,7 @@
 int actionKey(Action a);        // the key code bound to `a` now
 int actionHeld(Action a);       // key_pushed of that key
 int actionReleased(Action a);   // key_released of that key
+// `text` with every key it names (in the help, the intro and the sound
+// catalogue) turned to the key the player bound; unchanged with the game's
+// own keys.
+std::string withKeysInForce(const std::string& text);

@@ -4,6 +4,7 @@
 
 #include "game/asset_paths.h"
 #include "game/audio_menu.h"
+#include "game/controls.h"
 #include "game/game.h"
 #include "game/keys_menu.h"
 #include "game/sound_catalogue.h"
@@ -78,7 +79,7 @@ void mainMenu() {
             break;
         case SPEAKER_TEST: speakerTest(); break;
         case CONTENT_CHECK: contentCheck(); break;
-        case HELP: readStory(HELP_TEXT, "S2"); break;
+        case HELP: readStory(withKeysInForce(HELP_TEXT), "S2"); break;
         default: return;   // quit; a longer menu file's extra items quit too
         }
     }

@@ -1,6 +1,7 @@
 // The story told in stages: chapters at exact kill counts, the endless phase
 // with its speed-ups, and the two deaths that end a game with the summary.
 #include "game/asset_paths.h"
+#include "game/controls.h"
 #include "game/game.h"
 #include "runtime/sound.h"
 #include "runtime/text_ops.h"
@@ -68,7 +69,7 @@ void die(int text, const char* musicName) {
 // before the text is read.
 void tellChapter(const Chapter& c) {
     destroyAllShips();
-    readStory(game.storyTexts[c.text], c.music);
+    readStory(withKeysInForce(game.storyTexts[c.text]), c.music);
     game.storyStage = c.nextStage;
     if (c.shipCount != 0) game.shipCount = c.shipCount;
     if (c.maxType != 0) game.maxShipType = c.maxType;

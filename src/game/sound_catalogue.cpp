@@ -145,7 +145,7 @@ bool chooseEntry(int item) {
     speech_stop();
     sound_stop(game.screenMusic);
     demonstrate(entry);
-    speech_speak(entry.description);
+    speech_speak(withKeysInForce(entry.description));
     sound_play(game.screenMusic, SOUND_LOOP);
     return true;
 }
