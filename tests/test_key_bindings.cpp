@@ -107,6 +107,17 @@ TEST(KeyBindings, TheFileKeepsBindingsThroughARestartAndRefusesABadOneWithOneLin
     EXPECT_EQ(settings().keys[Action::Fire], key::SPACE);
     EXPECT_EQ(settings().speechRate, 300);
     EXPECT_FALSE(fs::exists(path + ".bad"));
+
+    // Restoring the game's own keys rewrites only the key lines, in place:
+    // the refused line and the rest of the file stay as the player left them.
+    settings_change([](Settings& s) { s.keys = KeyBindings(); });
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("key-fire = LControl\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("key-radar = Raadar\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("speech-rate = 300\n"), std::string::npos) << text;
+    settings_open(path);
+    EXPECT_TRUE(settings().keys == KeyBindings());
     settings_open("");
     fs::remove_all(dir);
 }
@@ -127,16 +138,21 @@ TEST(KeyBindings, TextsThatTeachTheKeysNameTheKeysInForce) {
         s.keys[Action::Left] = 0x1E;   // A
         s.keys[Action::Radar] = 0x10;  // Q
         s.keys[Action::Leave] = 0x0F;  // Tab
+        s.keys[Action::SpeechFaster] = 0x43;   // F9
+        s.keys[Action::SpeechLouder] = 0x44;   // F10
+        s.keys[Action::Pause] = 0x0E;          // Backspace
     });
     for (const std::string& t : texts) {
         const std::string said = withKeysInForce(t);
-        for (const char* gone : {"Control", "Escape", "R to", "R will", "R switched", "are left and", "left and right arrow"})
+        for (const char* gone : {"Control", "Escape", "R to", "R will", "R switched", "are left and", "left and right arrow",
+                                 "F3", "F8", "P or"})
             EXPECT_EQ(said.find(gone), std::string::npos) << gone << " in: " << said;
     }
     const std::string help = withKeysInForce(HELP_TEXT);
     EXPECT_NE(help.find("are A and Right arrow, to move left and right. Hold down Space, to charge the laser. "
                         "Release Space, to fire the laser. Pressing Q will"),
               std::string::npos) << help;
+    EXPECT_NE(help.find("F2 and F9 make speech slower and faster"), std::string::npos) << help;
     EXPECT_NE(withKeysInForce(story[1]).find("Tab ends the game"), std::string::npos);
     EXPECT_EQ(withKeysInForce(CATALOGUE[2].description), "A level 2 shot: Space held about 0.7 seconds.");
     settings_open("");

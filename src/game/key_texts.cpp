@@ -19,6 +19,11 @@ const KeyPhrase PHRASES[] = {
     {"Hold down Control,", Action::Fire, Action::Fire, "Hold down {1},"},
     {"Release control,", Action::Fire, Action::Fire, "Release {1},"},
     {"Pressing R will", Action::Radar, Action::Radar, "Pressing {1} will"},
+    {"F2 and F3 make speech", Action::SpeechSlower, Action::SpeechFaster, "{1} and {2} make speech"},
+    {"F4 says the last", Action::SayAgain, Action::SayAgain, "{1} says the last"},
+    {"F5 and F6 turn the effects", Action::EffectsDown, Action::EffectsUp, "{1} and {2} turn the effects"},
+    {"F7 and F8 turn speech", Action::SpeechSofter, Action::SpeechLouder, "{1} and {2} turn speech"},
+    {"P or Pause pauses", Action::Pause, Action::Pause, "{1} or Pause pauses"},
     // the sound catalogue
     {"hold left Control.", Action::Fire, Action::Fire, "hold {1}."},
     {"left Control let go", Action::Fire, Action::Fire, "{1} let go"},
