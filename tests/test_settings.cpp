@@ -310,6 +310,29 @@ TEST_F(SettingsFile, AChangeKeepsWhatOthersWroteMeanwhile) {
     settings_open("");
 }
 
+// What a game killed in mid-save left is cleared at the next start, but not
+// the temporary file of a save another game is making right now.
+TEST_F(SettingsFile, TemporaryFilesOfKilledSavesAreClearedAtStart) {
+    put("speech-rate = 300\n");
+    const struct {
+        std::string name;
+        int minutesOld;
+        bool kept;
+    } files[] = {{"settings.conf.tmp-4242-1", 5, false},
+                 {"settings.conf.tmp-4242-2", 0, true},
+                 {"settings.conf.bak", 5, true},
+                 {"other.conf.tmp-4242-1", 5, true}};
+    const fs::path folder = fs::path(path).parent_path();
+    for (const auto& f : files) {
+        std::ofstream(folder / f.name) << "speech-ra";
+        fs::last_write_time(folder / f.name, fs::file_time_type::clock::now() - std::chrono::minutes(f.minutesOld));
+    }
+    settings_open(path);
+    for (const auto& f : files) EXPECT_EQ(fs::exists(folder / f.name), f.kept) << f.name;
+    EXPECT_EQ(settings().speechRate, 300);
+    settings_open("");
+}
+
 // Dotfiles kept elsewhere: the link stays a link and its file changes, also
 // when the file it names is not there yet.
 TEST_F(SettingsFile, ASymbolicLinkIsWrittenThrough) {

@@ -64,7 +64,9 @@ std::string executable_dir();  // the folder of the running program ("" when unk
 std::FILE* open_regular_file(const std::string& path, std::string& whyNot);
 // Puts `bytes` in place of the file at `path` all at once: a crash or a full
 // disk leaves the old file or the new one, never a mixture. On failure the
-// old file is untouched and `why` says what went wrong.
+// old file is untouched and `why` says what went wrong. The bytes go first to
+// a temporary file beside it, `path`.tmp-PROCESS-COUNT, a name of each save's
+// own; a process killed in mid-save leaves that file behind.
 bool replace_file(const std::string& path, const std::string& bytes, std::string& why);
 
 // ---- network ---------------------------------------------------------------

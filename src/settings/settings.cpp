@@ -3,6 +3,7 @@
 // record this run uses.
 #include "settings/settings.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +63,25 @@ std::string writtenPath(const std::string& path, std::string& why) {
     }
     why = "cannot follow the link " + path + ": " + (ec ? ec.message() : "a symlink loop");
     return "";
+}
+
+// A game killed in mid-save leaves its temporary file behind, under a name no
+// later save reuses: one older than any save could take is removed, one of
+// another game's save in flight is left alone.
+void removeStaleTemporaries(const std::string& path) {
+    namespace fs = std::filesystem;
+    constexpr auto STALE = std::chrono::minutes(1);
+    std::string why;
+    const fs::path target = writtenPath(path, why);
+    if (target.empty()) return;
+    const std::string prefix = target.filename().string() + ".tmp-";
+    const auto now = fs::file_time_type::clock::now();
+    std::error_code ec;
+    for (fs::directory_iterator e(target.parent_path(), ec), end; !ec && e != end; e.increment(ec)) {
+        std::error_code old;
+        if (e->path().filename().string().rfind(prefix, 0) == 0 && now - e->last_write_time(old) > STALE && !old)
+            fs::remove(e->path(), old);
+    }
 }
 
 bool put(const std::string& path, const std::string& text) {
@@ -131,6 +151,7 @@ bool settings_save_lines(const std::string& path, const SettingsLines& lines) {
 void settings_open(const std::string& path) {
     storePath = path;
     storeNowhere = false;
+    if (!path.empty()) removeStaleTemporaries(path);
     fromFile = settings_read(path);
     live = fromFile;
 }
