@@ -11,6 +11,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 WIN_BUILD  ?= build-win
 PKG_BUILD  ?= build-pkg
+WEB_BUILD  ?= build-web
 COMMA := ,
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
@@ -55,7 +56,7 @@ test: deps-test build
 
 # Every test: the unit and end-to-end tests, the ThreadSanitizer run and the
 # fuzzing run. The main test run comes last, so its summary closes the output.
-check: deps-test build tsan asan fuzz windows-check package-check
+check: deps-test build tsan asan fuzz windows-check package-check web-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # ThreadSanitizer: the tests whose names end in _concurrency.
@@ -122,6 +123,31 @@ package: deps-test build windows
 package-check: package
 	bash tests/package_deb.sh $(PKG_BUILD)
 
+# The browser build: $(WEB_BUILD)/site, a static folder for any web server,
+# and $(WEB_BUILD)/skyrend-<version>-web.zip of it. Debian's emscripten needs
+# its JavaScript packages on NODE_PATH; the sounds come from the Linux build.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+.PHONY: web web-check serve-web bench-web
+web: deps-test build
+	@cd tools/web && { [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund; }
+	@[ -f $(WEB_BUILD)/CMakeCache.txt ] || $(WEB_ENV) emcmake $(call CONFIGURE,$(WEB_BUILD),-DCMAKE_BUILD_TYPE=Release \
+	  -DSKYREND_HOST_DATA=$(CURDIR)/$(BUILD)/data)
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "The web game is in $(WEB_BUILD)/site; serve it with: make serve-web"
+
+# The WebAssembly sim's traces under node, and the page in headless Chromium.
+web-check: web
+	cd $(WEB_BUILD) && ctest --output-on-failure
+
+# Plays the web build from a local server: open the address it prints.
+serve-web: web
+	python3 -m http.server 8000 --bind 127.0.0.1 --directory $(WEB_BUILD)/site
+
+# Not part of check: the browser's key-to-sound latency, unfed audio blocks
+# over three minutes of play, start-up to the first sound, the download.
+bench-web: web
+	bench/web/bench_web.sh $(WEB_BUILD)
+
 bench: deps-test build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
@@ -138,4 +164,4 @@ install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(PKG_BUILD)
+	rm -rf $(BUILD) $(TSAN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(PKG_BUILD) $(WEB_BUILD)

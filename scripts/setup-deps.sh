@@ -10,7 +10,8 @@ test_pkgs="$play_pkgs libgtest-dev libgmock-dev libbenchmark-dev clang libclang-
   pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber speech-dispatcher
   speech-dispatcher-espeak-ng dbus appstream desktop-file-utils man-db
   g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine64 wine imagemagick
-  dpkg-dev file lintian"
+  dpkg-dev file lintian
+  emscripten chromium flac nodejs"
 case "$what" in
   play) pkgs=$play_pkgs ;;
   test) pkgs=$test_pkgs ;;

@@ -1,0 +1,98 @@
+// The web build's figures, in headless Chromium on a private PulseAudio null
+// sink: the first visit's download, start-up to the first logo sound, key to
+// sound in the menu, and audio blocks played unfed over minutes of play.
+//   node bench.mjs [AHEAD...]    each queue length (frames) is measured in turn
+import { launch, openGame, tap, sleep, spoken, waitSpoken, record, now } from '../../tests/web/browser.mjs';
+import { URL as SITE } from '../../tests/web/browser.mjs';
+
+const PRESSES = Number(process.env.PRESSES || 30);
+const PLAY_S = Number(process.env.PLAY_SECONDS || 180);
+const aheads = process.argv.slice(2).map(Number);
+if (!aheads.length) aheads.push(0);  // the page's own default
+
+const median = (a) => { const s = a.slice().sort((x, y) => x - y); return s.length ? s[Math.floor(s.length / 2)] : NaN; };
+const pct = (a, p) => { const s = a.slice().sort((x, y) => x - y); return s[Math.min(s.length - 1, Math.floor(s.length * p))]; };
+const ms = (x) => (x * 1000).toFixed(0);
+
+// Start-up: the key pressed as soon as the page has loaded (before the
+// sounds are ready), to the first loud 10 ms at the sink; and the bytes the
+// page fetched on the way (a first visit: a fresh profile, no cache).
+async function startup(browser, rec, url) {
+  const page = await browser.newPage();
+  let bytes = 0;
+  page.on('response', async (r) => { try { bytes += (await r.buffer()).length; } catch { /* no body */ } });
+  const t0 = now();
+  await page.goto(url, { waitUntil: 'load' });
+  await tap(page, 'KeyQ');
+  await page.waitForFunction(() => window.skyrendLog.firstSoundAt > 0, { timeout: 120000 });
+  await sleep(1500);
+  const first = rec.loud(t0, now());
+  const ev = await page.evaluate(() => window.skyrendLog.events);
+  console.log(`start-up: navigation to the first logo sound at the sink ${first ? ms(first[0]) : '-'} ms ` +
+              `(page events: ${ev.join(', ')})`);
+  console.log(`download: ${(bytes / 1e6).toFixed(1)} MB on the first visit`);
+  return page;
+}
+
+// Menu clicks with the music and the speech turned down: key up (the menu acts
+// on releases) to the click's onset at the sink.
+async function keyToSound(page, rec) {
+  await tap(page, 'Space'); await sleep(800); await tap(page, 'Space');
+  await waitSpoken(page, 'Skyrend main menu');
+  for (let i = 0; i < 10; i++) await tap(page, 'F7', 30);
+  for (let i = 0; i < 10; i++) await tap(page, 'PageDown', 30);
+  await sleep(2500);
+  const lat = [];
+  for (let i = 0; i < PRESSES; i++) {
+    const code = i % 2 ? 'ArrowUp' : 'ArrowDown';
+    await page.keyboard.down(code);
+    await sleep(60 + Math.random() * 40);
+    const up = now();
+    await page.keyboard.up(code);
+    await sleep(600 + Math.random() * 200);
+    const heard = rec.loud(up, now());
+    if (heard) lat.push(heard[0]);
+  }
+  console.log(`key to sound: median ${ms(median(lat))} ms, p90 ${ms(pct(lat, 0.9))} ms, ` +
+              `worst ${ms(Math.max(...lat))} ms (${lat.length} of ${PRESSES} heard)`);
+}
+
+// A game played with keys for PLAY_S seconds; unfed blocks counted from its
+// start, beside the page's long tasks (the game's own work holding the
+// thread) so the game's gaps are told from the browser's.
+async function play(page) {
+  await tap(page, 'Enter'); await sleep(1500); await tap(page, 'Escape'); await sleep(1000);
+  await page.evaluate(() => {
+    window.benchLong = [];
+    new PerformanceObserver((l) => { for (const e of l.getEntries()) window.benchLong.push([e.startTime, e.duration]); })
+      .observe({ entryTypes: ['longtask'] });
+    window.skyrendLog.unfed.length = 0;
+  });
+  const end = Date.now() + PLAY_S * 1000;
+  const keys = ['ArrowLeft', 'ArrowRight', 'ControlLeft', 'ControlLeft', 'KeyR', 'KeyH'];
+  while (Date.now() < end) {
+    await tap(page, keys[Math.floor(Math.random() * keys.length)], 80 + Math.random() * 400);
+    await sleep(100 + Math.random() * 300);
+  }
+  const r = await page.evaluate(() => ({ unfed: window.skyrendLog.unfed, long: window.benchLong }));
+  // An unfed report within 100 ms after a long task's end is that task's.
+  const own = r.unfed.filter(([t]) => r.long.some(([s, d]) => t >= s && t <= s + d + 100)).length;
+  const longest = r.long.reduce((m, [, d]) => Math.max(m, d), 0);
+  console.log(`play ${PLAY_S} s: ${r.unfed.length} blocks unfed (${own} after the page's own long tasks, ` +
+              `${r.unfed.length - own} otherwise); ${r.long.length} long tasks, the longest ${longest.toFixed(0)} ms`);
+}
+
+for (const ahead of aheads) {
+  console.log(`--- ${ahead ? ahead + ' frames queued ahead' : "the page's default queue"}`);
+  const browser = await launch();
+  const rec = await record('bench');
+  try {
+    const url = ahead ? SITE + '?ahead=' + ahead : SITE;
+    const page = await startup(browser, rec, url);
+    await keyToSound(page, rec);
+    await play(page);
+  } finally {
+    rec.stop();
+    await browser.close();
+  }
+}

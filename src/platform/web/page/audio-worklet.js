@@ -1,0 +1,53 @@
+// The sound device's last stage, on the browser's audio thread: plays the
+// mixer's interleaved stereo blocks as they come. It reports every `report`
+// frames what it has played and how much it had to play unfed (silence, when
+// no block was there in time), so the page keeps the queue topped up and the
+// mixer skips the time that went by unheard.
+class SkyrendFeed extends AudioWorkletProcessor {
+  constructor(options) {
+    super();
+    this.report = options.processorOptions.report;
+    this.blocks = [];
+    this.at = 0;           // frames of blocks[0] already played
+    this.played = 0;       // frames of the mixer's played, in all
+    this.unfed = 0;        // frames played unfed since the last report
+    this.unfedBlocks = 0;  // render quanta with any unfed frame, since the last report
+    this.sinceReport = 0;
+    this.fed = false;      // unfed time counts only once the first block came
+    this.firstSound = false;
+    this.port.onmessage = (e) => { this.blocks.push(e.data); this.fed = true; };
+  }
+
+  process(inputs, outputs) {
+    const left = outputs[0][0], right = outputs[0][1];
+    const frames = left.length;
+    let i = 0;
+    while (i < frames && this.blocks.length) {
+      const block = this.blocks[0];
+      const n = Math.min(frames - i, block.length / 2 - this.at);
+      for (let k = 0, o = this.at * 2; k < n; k++, o += 2) {
+        left[i + k] = block[o];
+        right[i + k] = block[o + 1];
+        if (!this.firstSound && block[o] !== 0) this.firstSound = true;
+      }
+      i += n;
+      this.at += n;
+      this.played += n;
+      if (this.at * 2 >= block.length) { this.blocks.shift(); this.at = 0; }
+    }
+    if (i < frames && this.fed) {
+      this.unfed += frames - i;
+      this.unfedBlocks++;
+    }
+    this.sinceReport += frames;
+    if (this.sinceReport >= this.report || (this.unfed && this.sinceReport >= 128)) {
+      this.port.postMessage({ played: this.played, unfed: this.unfed, unfedBlocks: this.unfedBlocks,
+                              firstSound: this.firstSound });
+      this.sinceReport = 0;
+      this.unfed = 0;
+      this.unfedBlocks = 0;
+    }
+    return true;
+  }
+}
+registerProcessor('skyrend-feed', SkyrendFeed);

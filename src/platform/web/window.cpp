@@ -1,0 +1,19 @@
+// The page is the game's window: it is there from the start, black, with the
+// title, and its events are handled by the browser's own listeners while the
+// game sleeps. A window message wait is just that wait.
+#include "platform/platform.h"
+#include "platform/web/internal.h"
+
+namespace plat {
+
+int display_init() { return 1; }
+int screen_open(int, int, int, const char*) { return 1; }
+void screen_windowed(bool) {}
+void screen_close() {}
+
+int window_event(int timeout_ms) {
+    if (timeout_ms > 0) sleep_ms(static_cast<uint32_t>(timeout_ms));
+    return 0;
+}
+
+}  // namespace plat

@@ -1,0 +1,134 @@
+// The game in headless Chromium, heard on a private PulseAudio null sink:
+// the page as a screen reader meets it, the first key starting the sound,
+// the logos and the spoken menu, speech alone when the game is turned down,
+// a game played with keys to its summary, focus loss pausing it, and the
+// player's settings surviving a reload.
+import { launch, openGame, tap, sleep, spoken, waitSpoken, record, now } from './browser.mjs';
+
+let failures = 0, passes = 0;
+function check(ok, what) {
+  if (ok) { passes++; console.log('ok: ' + what); } else { failures++; console.log('FAIL: ' + what); }
+}
+
+const MENU = 'Skyrend main menu';
+const browser = await launch();
+const rec = await record('game');
+let page = null;
+try {
+  ({ page } = await openGame(browser));
+
+  // The page a screen reader meets: one focused region in application mode.
+  const region = await page.evaluate(() => {
+    const e = document.activeElement;
+    return { id: e.id, role: e.getAttribute('role'), label: e.getAttribute('aria-label'), title: document.title };
+  });
+  check(region.id === 'game' && region.role === 'application' &&
+        region.label === 'Skyrend. Press any key to start.' && region.title === 'Skyrend',
+        'the focused region is the game, in application mode, announcing how to start: ' + JSON.stringify(region));
+
+  // Nothing sounds before a key; the first key starts the sound and the game.
+  const before = now();
+  await sleep(1500);
+  check(rec.loud(before, now()) === null, 'the page is silent before the first key');
+  const key = now();
+  await tap(page, 'KeyQ');
+  await sleep(3000);
+  const logos = rec.loud(key, now());
+  check(logos !== null && logos[1] >= 300, 'the first key starts the logos, heard at the sink: ' + JSON.stringify(logos));
+
+  // Space cuts each logo short; the menu is then spoken, and heard.
+  await tap(page, 'Space');
+  await sleep(800);
+  await tap(page, 'Space');
+  const menuAt = now();
+  const menu = await waitSpoken(page, MENU);
+  await sleep(2500);
+  check(rec.loud(menuAt, now()) !== null, 'the main menu is spoken and heard');
+
+  // The game's sounds turned down to nothing (F5): what is left is speech,
+  // heard only while it speaks (F4 repeats the last text).
+  let mark = (await spoken(page)).length;
+  for (let i = 0; i < 10; i++) await tap(page, 'F5', 40);
+  await waitSpoken(page, 'Effects volume 0', mark);
+  await sleep(2500);
+  const quietFrom = now();
+  await sleep(1000);
+  check(rec.loud(quietFrom, now()) === null, 'with the effects at 0 the menu is silent between texts');
+  const repeatAt = now();
+  await tap(page, 'F4');
+  await sleep(1500);
+  check(rec.loud(repeatAt, now()) !== null, 'speech alone is heard (F4 repeats the last text)');
+  mark = (await spoken(page)).length;
+  for (let i = 0; i < 7; i++) await tap(page, 'F6', 40);
+  await waitSpoken(page, 'Effects volume 70', mark);
+
+  // A game: Return starts it, Escape ends its introduction; then keys play it.
+  mark = (await spoken(page)).length;
+  await tap(page, 'Enter');
+  await sleep(1500);
+  await tap(page, 'Escape');
+  await sleep(1500);
+  await page.keyboard.down('ArrowLeft');
+  await sleep(600);
+  await page.keyboard.up('ArrowLeft');
+  const fireAt = now();
+  await page.keyboard.down('ControlLeft');
+  await sleep(400);
+  await page.keyboard.up('ControlLeft');
+  await sleep(800);
+  check(rec.loud(fireAt, now()) !== null, 'charging and firing the laser is heard');
+
+  // The tab hidden behind another: the game pauses and says so.
+  mark = (await spoken(page)).length;
+  const other = await browser.newPage();
+  await other.bringToFront();
+  const hidden = await page.evaluate(() => document.visibilityState);
+  let paused = -1;
+  try { paused = await waitSpoken(page, 'Paused', mark, 5000); } catch { /* not spoken */ }
+  check(hidden === 'hidden' && paused >= 0, 'a hidden tab pauses the game (' + hidden + ')');
+  await page.bringToFront();
+  await other.close();
+  await page.focus('#game');
+  await sleep(300);
+  await tap(page, 'KeyP');
+
+  // Escape ends the game: its summary is spoken, and the menu comes back.
+  mark = (await spoken(page)).length;
+  await tap(page, 'Escape');
+  const summary = await waitSpoken(page, 'You died, killing ', mark);
+  check(summary >= 0, 'Escape ends the game with its summary: ' + (await spoken(page))[summary]);
+  // The summary is read like a story: Return closes it.
+  for (let i = 0; i < 6 && !(await spoken(page)).slice(summary).some((t) => t.startsWith(MENU)); i++) {
+    await tap(page, 'Enter');
+    await sleep(1500);
+  }
+  await waitSpoken(page, MENU, summary, 5000);
+
+  // The settings survive a reload: the next step up starts from 70.
+  await sleep(1000);
+  const saved = await page.evaluate(() => {
+    try { return FS.readFile('/home/web_user/.config/skyrend/settings.conf', { encoding: 'utf8' }); }
+    catch { return ''; }
+  });
+  check(/^effects-volume = 70$/m.test(saved), 'the settings file holds effects 70');
+  await openGame(browser, page);
+  await tap(page, 'KeyQ');
+  await page.waitForFunction(() => window.skyrendLog.firstSoundAt > 0, { timeout: 30000 });
+  await tap(page, 'Space');
+  await sleep(800);
+  await tap(page, 'Space');
+  await waitSpoken(page, MENU);
+  mark = (await spoken(page)).length;
+  await tap(page, 'F6');
+  let after = '';
+  try { after = (await spoken(page))[await waitSpoken(page, 'Effects volume', mark)]; } catch { /* none */ }
+  check(after === 'Effects volume 80', 'after a reload the effects volume goes on from 70: ' + after);
+} catch (err) {
+  check(false, 'the page test ran to its end: ' + err.message);
+  if (page) console.log(await page.evaluate(() => JSON.stringify(window.skyrendLog)).catch(() => ''));
+} finally {
+  rec.stop();
+  await browser.close();
+}
+console.log(`${passes} passed, ${failures} failed`);
+process.exit(failures ? 1 : 0);
