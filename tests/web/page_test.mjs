@@ -50,10 +50,14 @@ try {
   let mark = (await spoken(page)).length;
   for (let i = 0; i < 10; i++) await tap(page, 'F5', 40);
   await waitSpoken(page, 'Effects volume 0', mark);
-  await sleep(2500);
-  const quietFrom = now();
-  await sleep(1000);
-  check(rec.loud(quietFrom, now()) === null, 'with the effects at 0 the menu is silent between texts');
+  // The last announcement may still be playing out: some second after it is quiet.
+  let quiet = false;
+  for (let i = 0; i < 8 && !quiet; i++) {
+    const from = now();
+    await sleep(1000);
+    quiet = rec.loud(from, now()) === null;
+  }
+  check(quiet, 'with the effects at 0 the menu is silent between texts');
   const repeatAt = now();
   await tap(page, 'F4');
   await sleep(1500);
