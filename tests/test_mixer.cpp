@@ -255,6 +255,58 @@ TEST(MixerBuses, TheDuckKeepsTheGameTwentyDecibelsUnderTheSpeech) {
     }
 }
 
+// A report written into the stream with a little silence before its
+// first word and pauses between its words, over a loud game: the duck has
+// its depth before the first syllable (fitted to the silence, the game fell
+// to the floor and rose again as the voice began), and it holds that depth
+// through the pauses instead of pumping.
+TEST(MixerBuses, AReportIsDuckedAlikeFromItsFirstWordToItsLast) {
+    Rig rig;
+    static std::vector<float> game;  // the game bus after the duck, left channel
+    game.clear();
+    rig.mixer.set_bus_tap([](void*, const float* g, const float*, int n) {
+        for (int i = 0; i < n; ++i) game.push_back(g[2 * i]);
+    }, nullptr);
+    Voice* v = rig.mixer.create_voice(constant(48000, 0.1f));
+    rig.mixer.play(v, true, 1, 1, 48000);
+    rig.run(48000);  // the game's level is known
+    int st = rig.mixer.stream_open(22050, 1);
+    // 50 ms of silence, then words of 250 ms, 120 ms apart, each rising
+    // over 40 ms as a voice does.
+    std::vector<int16_t> report(22050 * 2, 0);
+    for (size_t k = 1102; k < report.size(); ++k) {
+        size_t inWord = (k - 1102) % 8160;
+        double rise = std::min(1.0, static_cast<double>(inWord) / 882.0);
+        if (inWord < 5512) report[k] = static_cast<int16_t>(9000 * rise * std::sin(k * 0.3));
+    }
+    rig.mixer.stream_write(st, report.data(), static_cast<int>(report.size()));
+    const size_t start = game.size() + 2400;  // the first syllable, at the output's rate
+    // A shot every 400 ms through the report, louder than the game.
+    Voice* shot = rig.mixer.create_voice(constant(1440, 0.3f));
+    for (int k = 0; k < 5; ++k) {
+        rig.mixer.play(shot, false, 1, 1, 48000);
+        rig.run(19200, 480);
+    }
+    // The duck is the constant game's gain; the shots are left out.
+    auto duck_db = [&](size_t k) { return 20 * std::log10(game[k] / 0.1); };
+    auto shot_at = [&](size_t k) { return (k - start + 2400) % 19200 < 1440 + 480; };
+    double first = 0, deepest = 0, shallowest = -100, sum = 0;
+    int n = 0;
+    for (size_t k = start; k < start + 4800; k += 48) first = std::min(first, duck_db(k));
+    for (size_t k = start + 4800; k < start + 84000; k += 48) {
+        if (shot_at(k)) continue;
+        deepest = std::min(deepest, duck_db(k));
+        shallowest = std::max(shallowest, duck_db(k));
+        sum += duck_db(k), ++n;
+    }
+    EXPECT_GE(first, sum / n - 3.0) << "the first 100 ms ducked deeper than the rest of the report";
+    EXPECT_LE(shallowest - deepest, 3.0) << "the duck swings through the words";
+    EXPECT_LE(shallowest, -12.0) << "the report is ducked";
+    rig.mixer.stream_close(st);
+    rig.mixer.destroy(shot);
+    rig.mixer.destroy(v);
+}
+
 TEST(MixerBuses, OutsideSpeechDucksUnlessDuckingIsOff) {
     for (bool ducking : {true, false}) {
         Rig rig;

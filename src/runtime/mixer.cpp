@@ -24,9 +24,19 @@ constexpr float DUCK_ATTACK_S = 0.005f, DUCK_RELEASE_S = 0.120f;
 // The duck is held this long after the speech stops, so the game does not
 // rush back over the fading end of the last word.
 constexpr int DUCK_HOLD_FRAMES = MIXER_RATE / 4;
-// The buses' power is followed quickly up (10 ms) and slowly down (250 ms),
-// so a burst in the game is met at once and a pause in a word does not open it.
+// The speech's power is followed quickly up (10 ms) and slowly down
+// (250 ms), so a pause in a word does not open the duck. The game's is
+// followed more slowly (50 ms up, 1 s down): fitted to every shot and
+// explosion, the duck swung 5 to 10 dB through a report, and the game
+// pumped between the words.
 constexpr float POWER_ATTACK_S = 0.010f, POWER_RELEASE_S = 0.250f;
+constexpr float GAME_POWER_ATTACK_S = 0.050f, GAME_POWER_RELEASE_S = 1.0f;
+// The speech the duck is fitted to includes what is written and not yet
+// played, this far ahead: the duck has the report's level before its first
+// syllable sounds (fitted to the silence before it, the game fell to the
+// floor and came back up as the voice began), and a pause between words
+// with the next word already in the stream does not deepen it.
+constexpr double SPEECH_AHEAD_S = 1.0;
 }  // namespace
 
 Mixer::Mixer() : scratch(2 * CHUNK + 8) {
@@ -346,18 +356,23 @@ static float approach(float now, float target, float seconds, int frames) {
     return std::fabs(next - target) < 1e-5f ? target : next;
 }
 
-static float follow(float now, float power, int frames) {
-    return approach(now, power, power > now ? POWER_ATTACK_S : POWER_RELEASE_S, frames);
+static float follow(float now, float power, int frames, float attack = POWER_ATTACK_S,
+                    float release = POWER_RELEASE_S) {
+    return approach(now, power, power > now ? attack : release, frames);
 }
 
 // The duck the game bus needs now: -12 dB, or deeper while the game's power
 // is within 20 dB of the stream speech's (speech from outside is not seen,
 // so it gets the plain duck).
 float Mixer::duck_target(int frames) {
-    gamePower = follow(gamePower, busNow[BUS_GAME] * busNow[BUS_GAME] * mean_square(buses[BUS_GAME].data(), 2 * frames), frames);
+    gamePower = follow(gamePower, busNow[BUS_GAME] * busNow[BUS_GAME] * mean_square(buses[BUS_GAME].data(), 2 * frames), frames,
+                       GAME_POWER_ATTACK_S, GAME_POWER_RELEASE_S);
     speechPower = follow(speechPower, busNow[BUS_SPEECH] * busNow[BUS_SPEECH] * mean_square(buses[BUS_SPEECH].data(), 2 * frames), frames);
-    if (speechPower < 1e-8f || gamePower <= 0.0f) return DUCK_GAIN;
-    float fit = DUCK_MARGIN * std::sqrt(speechPower / gamePower);
+    float ahead = 0.0f;
+    for (auto& s : streams) ahead = std::max(ahead, s->power_ahead(SPEECH_AHEAD_S));
+    float speech = std::max(speechPower, busNow[BUS_SPEECH] * busNow[BUS_SPEECH] * ahead);
+    if (speech < 1e-8f || gamePower <= 0.0f) return DUCK_GAIN;
+    float fit = DUCK_MARGIN * std::sqrt(speech / gamePower);
     return std::clamp(fit, DUCK_FLOOR, DUCK_GAIN);
 }
 

@@ -27,6 +27,7 @@ bool MixerStream::open(int rate, int ch) {
     tailState.store(TailEmpty);
     tailLeft = 0;
     channels = ch;
+    this->rate = rate;
     step = mixer_step(rate);
     written.store(0);
     flushedTo.store(0);
@@ -194,4 +195,25 @@ bool MixerStream::mix(float* out, int frames) {
     consumed.store(readFrame, std::memory_order_release);
     oldestNeeded.store(std::max<int64_t>(0, readFrame - 1), std::memory_order_release);
     return sounding;
+}
+
+// The loudest 20 ms piece, as the duck's follower of the played speech
+// sees a word: quickly up, slowly down.
+float MixerStream::power_ahead(double seconds) const {
+    if (state.load(std::memory_order_acquire) != Open) return 0.0f;
+    int64_t from = std::max(readFrame, flushedTo.load(std::memory_order_acquire));
+    int64_t to = std::min(written.load(std::memory_order_acquire), from + static_cast<int64_t>(seconds * rate));
+    const int64_t piece = std::max(1, rate / 50);
+    double top = 0;
+    for (int64_t at = from; at < to; at += piece) {
+        double sum = 0;
+        int64_t end = std::min(to, at + piece);
+        for (int64_t f = at; f < end; ++f)
+            for (int c = 0; c < channels; ++c) {
+                double x = ring[static_cast<size_t>(f & MASK) * static_cast<size_t>(channels) + static_cast<size_t>(c)];
+                sum += x * x;
+            }
+        top = std::max(top, sum / static_cast<double>(piece * channels));
+    }
+    return static_cast<float>(top) * SCALE * SCALE;
 }

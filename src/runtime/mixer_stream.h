@@ -38,6 +38,9 @@ public:
     bool mix(float* out, int frames);
     // Drops everything, tail included: the time it was due has passed unheard.
     void skip();
+    // The power of what is written and not yet played, over at most the
+    // next `seconds`: the speech that is about to sound (0 when none).
+    float power_ahead(double seconds) const;
 
 private:
     enum State { Free, Open, Closing };
@@ -54,6 +57,7 @@ private:
     std::mutex writerLock;               // write and flush from several threads
     std::unique_ptr<int16_t[]> ring;
     int channels = 1;
+    int rate = 0;                        // source frames per second
     uint64_t step = 0;                   // 32.32 source frames per output frame
     std::atomic<int64_t> written{0};     // frames ever written
     std::atomic<int64_t> flushedTo{0};   // frames before this are dropped
