@@ -73,6 +73,28 @@ TEST_F(SettingsFile, WhatIsWrittenIsReadBackAndAMissingFileGivesTheDefaults) {
     EXPECT_EQ(s.effectsVolume, 100);
 }
 
+// Every engine a player can name is written and read back as itself: the
+// names and the choices are two lists that must stay in step.
+TEST(SettingsText, EverySpeechChoiceIsWrittenAndReadBackByItsName) {
+    const struct {
+        const char* name;
+        SpeechChoice choice;
+    } cases[] = {{"auto", SpeechChoice::Auto},           {"speech-dispatcher", SpeechChoice::SpeechDispatcher},
+                 {"built-in", SpeechChoice::BuiltIn},     {"none", SpeechChoice::None},
+                 {"screen-reader", SpeechChoice::ScreenReader}, {"sapi", SpeechChoice::Sapi}};
+    for (const auto& c : cases) {
+        Settings s;
+        int badLine = 0;
+        std::string why;
+        ASSERT_TRUE(settings_parse(std::string("speech = ") + c.name + "\n", s, badLine, why)) << c.name << ": " << why;
+        EXPECT_EQ(s.speech, c.choice) << c.name;
+        EXPECT_STREQ(speech_choice_name(c.choice), c.name);
+        Settings back;
+        ASSERT_TRUE(settings_parse(settings_text(s), back, badLine, why)) << c.name;
+        EXPECT_EQ(back.speech, c.choice) << c.name;
+    }
+}
+
 TEST_F(SettingsFile, ABadLineGivesTheDefaultsNamesTheLineAndKeepsTheFileAside) {
     const struct {
         std::string text;

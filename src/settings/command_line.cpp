@@ -8,7 +8,8 @@ const char* const SKYREND_USAGE =
     "usage: skyrend [OPTION]...\n"
     "An audio-only arcade game: defend the sky by ear.\n"
     "\n"
-    "  --speech=ENGINE   auto, speech-dispatcher, built-in or none (this run only)\n"
+    "  --speech=ENGINE   auto, speech-dispatcher, built-in, none, or on Windows\n"
+    "                    screen-reader or sapi (this run only)\n"
     "  --rate=WPM        speech rate in words per minute, 80 to 450 (this run only)\n"
     "  --voice=NAME      the voice to speak with, e.g. en-us or fr (this run only)\n"
     "  --list-voices     list the built-in engine's voices and exit\n"
@@ -34,7 +35,7 @@ bool isRate(const std::string& v, int& out) {
 std::string takeValue(const std::string& name, const std::string& v, CommandLine& out) {
     if (name == "--speech") {
         out.speechGiven = speech_choice_from(v, out.speech);
-        return out.speechGiven ? "" : "--speech must be auto, speech-dispatcher, built-in or none";
+        return out.speechGiven ? "" : "--speech must be auto, speech-dispatcher, built-in, screen-reader, sapi or none";
     }
     if (name == "--rate") return isRate(v, out.rate) ? "" : "--rate must be a whole number from 80 to 450";
     if (v.empty()) return "--voice needs a voice name";

@@ -4,13 +4,14 @@
 // the byte-order mark Notepad puts first; anything else is a bad line.
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 
 #include "settings/settings.h"
 
 namespace {
 
-const char* const CHOICE_NAMES[] = {"auto", "speech-dispatcher", "built-in", "none"};
+const char* const CHOICE_NAMES[] = {"auto", "speech-dispatcher", "built-in", "none", "screen-reader", "sapi"};
 const char* const HEADER = "# Skyrend settings: the game rewrites this file when you change a setting in play.\n";
 const std::string BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 constexpr size_t QUOTE_MAX = 32;  // bytes of a bad line quoted back to the terminal
@@ -81,7 +82,9 @@ bool parseSwitch(const std::string& v, bool& out) {
 std::string applyField(const std::string& key, const std::string& v, Settings& s) {
     if (is_binding_key(key)) return "";   // bindings_parse's, after the rest
     if (key == "speech")
-        return speech_choice_from(v, s.speech) ? "" : "speech must be auto, speech-dispatcher, built-in or none";
+        return speech_choice_from(v, s.speech)
+                   ? ""
+                   : "speech must be auto, speech-dispatcher, built-in, screen-reader, sapi or none";
     if (key == "speech-rate")
         return parseInt(v, SPEECH_RATE_MIN, SPEECH_RATE_MAX, s.speechRate) ? "" : "speech-rate must be 80 to 450";
     if (key == "voice") {
@@ -103,7 +106,7 @@ std::string applyField(const std::string& key, const std::string& v, Settings& s
 const char* speech_choice_name(SpeechChoice choice) { return CHOICE_NAMES[static_cast<int>(choice)]; }
 
 bool speech_choice_from(const std::string& name, SpeechChoice& out) {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < static_cast<int>(std::size(CHOICE_NAMES)); ++i)
         if (name == CHOICE_NAMES[i]) {
             out = static_cast<SpeechChoice>(i);
             return true;
