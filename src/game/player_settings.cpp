@@ -38,7 +38,12 @@ void changeRate(int step) {
         saved = settings_change([rate](Settings& s) { s.speechRate = rate; });
         speech_set_rate(rate);
     }
-    announce("Speech rate", rate, saved);
+    // The rate is the game's own voice's; a player whose screen reader speaks
+    // is told once that the key leaves the reader's rate alone.
+    const bool tellOwnRate = speech_keeps_own_rate() && !game.readerRateTold;
+    if (tellOwnRate) game.readerRateTold = 1;
+    announce(tellOwnRate ? "Your screen reader keeps its own rate. The game's own speech rate" : "Speech rate", rate,
+             saved);
 }
 
 void changeEffects(int step) {

@@ -54,6 +54,7 @@ struct GameState {
     int32_t cueSound;                    // sound handle: last one-shot cue loaded
     int32_t musicVolume;                 // 0..100: the one volume of every music loop
     int32_t settingsLossTold;            // 0/1: the player has heard that a change is not kept
+    int32_t readerRateTold;              // 0/1: the player has heard that their screen reader keeps its rate
 
     // ---- per game (set by startGame) ----
     int32_t gameMusic;                   // sound handle: the music of the game

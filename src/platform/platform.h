@@ -110,6 +110,9 @@ public:
     // give a name to an engine's library before checking it: espeak-ng and a
     // daemon's module crash on names they do not know.
     virtual bool voice_refused() { return false; }
+    // A screen reader speaks at the rate its user gave it, which no game may
+    // change: the player's rate keys then have nothing to change in it.
+    virtual bool keeps_own_rate() const { return false; }
 };
 // The best engine this platform has, or nullptr when none can speak. An
 // engine that synthesises in the process writes into `sink`, which outlives it.

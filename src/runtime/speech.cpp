@@ -103,6 +103,8 @@ void speech_set_rate(int wordsPerMinute) {
     if (engine) engine->set_rate(rate);
 }
 
+bool speech_keeps_own_rate() { return engine && engine->keeps_own_rate(); }
+
 void speech_set_voice(const std::string& name) {
     voice = name;
     if (!plausibleVoiceName(name)) {

@@ -20,6 +20,8 @@ void speech_shutdown();                     // release the engine, join its thre
 // The player's voice, kept across engine changes and given to every engine
 // the service starts from now on.
 void speech_set_rate(int wordsPerMinute);
+// True while a screen reader speaks: it keeps the rate its user gave it.
+bool speech_keeps_own_rate();
 void speech_set_voice(const std::string& name);   // "": the engine's own
 // True once after a voice name was refused (not a plausible name, or one the
 // engine does not list; said on stderr): the default voice speaks instead.
