@@ -30,10 +30,11 @@ add_library(skyrend_host OBJECT ${HOST_SRC} ${SPEECH_SRC})
 target_include_directories(skyrend_host PUBLIC src)
 add_library(skyrend_headless OBJECT ${HEADLESS_SRC})
 target_include_directories(skyrend_headless PUBLIC src)
-add_library(skyrend_win32 OBJECT ${WIN32_SRC})
-target_include_directories(skyrend_win32 PUBLIC src)
+include(cmake/nvda_stubs.cmake)
+add_library(skyrend_win32 OBJECT ${WIN32_SRC} ${NVDA_STUBS}/nvda_controller_c.c)
+target_include_directories(skyrend_win32 PUBLIC src PRIVATE ${NVDA_STUBS})
 
-set(WIN32_LIBS sapi ole32 oleaut32 uuid ksuser winmm ws2_32)
+set(WIN32_LIBS sapi ole32 oleaut32 uuid ksuser winmm ws2_32 rpcrt4)
 add_library(skyrend_core_win32 STATIC
   $<TARGET_OBJECTS:skyrend_runtime> $<TARGET_OBJECTS:skyrend_game>
   $<TARGET_OBJECTS:skyrend_host> $<TARGET_OBJECTS:skyrend_win32>)
@@ -71,6 +72,11 @@ include(cmake/windows_tests.cmake)
 # The key probe of the end-to-end tests, on the Win32 platform.
 add_executable(keyprobe tests/tools/keyprobe.cpp)
 target_link_libraries(keyprobe PRIVATE skyrend_core_win32)
+# The stand-in NVDA of the screen-reader test: the server side of the game's
+# own interface definition.
+add_executable(nvda_standin tests/win32/nvda_standin.cpp ${NVDA_STUBS}/nvda_controller_s.c)
+target_include_directories(nvda_standin PRIVATE ${NVDA_STUBS})
+target_link_libraries(nvda_standin PRIVATE rpcrt4)
 
 # The zip a Windows player unpacks: the programs with the data beside them
 # (the generated sounds and the menu files), the README, a note on speech

@@ -130,9 +130,10 @@ public:
 // engine is refused with a reason naming SAPI. On Windows it speaks.
 TEST(Win32Speech, SapiSpeaksIntoTheSinkOrSaysWhyNot) {
     CountingSink sink;
-    auto engine = plat::speech_engine_open(sink);
+    std::string why;
+    auto engine = win32::open_sapi_engine(sink, why);
     if (!engine) {
-        EXPECT_EQ(plat::speech_engine_failure().rfind("SAPI", 0), 0u) << plat::speech_engine_failure();
+        EXPECT_EQ(why.rfind("SAPI", 0), 0u) << why;
         EXPECT_EQ(sink.written.load(), 0);
         return;
     }

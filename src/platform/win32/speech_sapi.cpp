@@ -151,21 +151,14 @@ void SapiEngine::end() {
     CoUninitialize();
 }
 
-std::string failure;
-
 }  // namespace
 
-namespace plat {
+namespace win32 {
 
-std::unique_ptr<SpeechEngine> speech_engine_open(PcmSink& sink) {
+std::unique_ptr<plat::SpeechEngine> open_sapi_engine(plat::PcmSink& sink, std::string& why) {
     auto engine = std::make_unique<SapiEngine>(sink);
-    if (engine->start(failure)) return engine;
+    if (engine->start(why)) return engine;
     return nullptr;
 }
 
-std::string speech_engine_failure() { return failure; }
-
-// SAPI is the only engine here: the choice of engine has nothing to pick from.
-void speech_engine_prefer(const std::string&) {}
-
-}  // namespace plat
+}  // namespace win32

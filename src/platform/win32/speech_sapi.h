@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/platform.h"
 
 struct ISpVoice;
 
@@ -31,5 +34,9 @@ private:
 // each 10 steps speak three times as fast, and the usual 175 words a minute
 // keeps the user's step.
 long sapi_rate(long userRate, int wordsPerMinute);
+
+// The SAPI voice as an engine that renders into `sink`; nullptr and `why`
+// when SAPI cannot speak.
+std::unique_ptr<plat::SpeechEngine> open_sapi_engine(plat::PcmSink& sink, std::string& why);
 
 }  // namespace win32
