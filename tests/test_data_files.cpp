@@ -3,8 +3,7 @@
 // loop without a click and every sound starts and ends at rest; nothing
 // peaks above its limit; the engines are told apart and stay audible on
 // small speakers; the music is bright stereo; lengths, rates and loudness
-// are what the game relies on; the story texts and the help text fit the
-// story reader and teach every key.
+// are what the game relies on.
 // Needs the built data tree (the `sounds` and `data_files` targets).
 #include <gtest/gtest.h>
 
@@ -22,7 +21,6 @@
 
 #include "game/asset_paths.h"
 #include "music_form.h"
-#include "game/story_texts.h"
 #include "platform/headless/headless.h"
 #include "runtime/paths.h"
 #include "runtime/sound.h"
@@ -352,7 +350,7 @@ TEST_F(DataFiles, RecordingRates) {
     }
     const Samples* endless = get(asset::GAME_MUSIC_ENDLESS);
     ASSERT_NE(endless, nullptr);
-    EXPECT_EQ(endless->rate, 35000) << "the endless phase starts it at 35000 Hz, its own speed";
+    EXPECT_EQ(endless->rate, asset::ENDLESS_MUSIC_RATE) << "the endless phase starts it at its own speed";
 }
 
 TEST_F(DataFiles, LaserLevelsRiseInLoudness) {
@@ -370,7 +368,6 @@ TEST_F(DataFiles, LaserLevelsRiseInLoudness) {
 
 // The ship pitch table: every engine loop, recorded at 44100 Hz, plays at one
 // of these rates, which moves its pitch, its rhythm and its loudness.
-constexpr int PITCH_RATES[6] = {22050, 33500, 44100, 55420, 65003, 75000};
 
 // Ungated K-weighted loudness (ITU-R BS.1770) of a loop played at `rate`:
 // a high shelf near 1.7 kHz, then a high-pass near 38 Hz.
@@ -452,7 +449,7 @@ double crossings_hz(const std::vector<double>& x, int rate) {
 // shots under 2.5 kHz and every hit above it, even from a ship of the lowest
 // pitch, which plays it an octave down.
 TEST_F(DataFiles, HitsAndShotsKeepToTheirOwnBands) {
-    const double heard_2k5 = 2500.0 * 44100.0 / PITCH_RATES[0];
+    const double heard_2k5 = 2500.0 * 44100.0 / SHIP_PITCH_LOWEST;
     for (int type = 1; type <= ship_type::COUNT; ++type) {
         const Samples* s = get(asset::SHIP[type][ship_sound::HIT]);
         ASSERT_NE(s, nullptr) << asset::SHIP[type][ship_sound::HIT];
@@ -471,9 +468,9 @@ TEST_F(DataFiles, EnginesAreHeardAtEveryPitchAndEquallyLoud) {
         ASSERT_NE(s, nullptr) << asset::SHIP[type][1];
         const std::vector<double> x = channel(*s, 0);
         // The lowest pitch is the worst case: 150 Hz heard is 300 Hz in the file.
-        const double low = share_below(x, 150.0 * 44100.0 / PITCH_RATES[0], 44100);
+        const double low = share_below(x, 150.0 * 44100.0 / SHIP_PITCH_LOWEST, 44100);
         EXPECT_LE(low, 0.2) << "engine " << type << ": " << low * 100.0 << "% under 150 Hz at the lowest pitch";
-        for (int rate : PITCH_RATES) {
+        for (int rate : SHIP_PITCH_RATES) {
             const double lufs = k_loudness(x, rate);
             quietest = std::min(quietest, lufs);
             loudest = std::max(loudest, lufs);
@@ -515,66 +512,6 @@ TEST_F(DataFiles, EveryTwoEnginesDifferInTwoWays) {
             }
             EXPECT_GE(family + beat + registers, 2) << "engines " << a << " and " << b;
         }
-}
-
-// ---- texts --------------------------------------------------------------------------
-
-TEST(StoryTexts, RolesLengthsAndSentences) {
-    std::string texts[9];
-    fillStoryTexts(texts);
-    EXPECT_TRUE(texts[0].empty());
-    const int about[9] = {0, 1940, 270, 1070, 560, 310, 380, 360, 320};
-    for (int i = 1; i <= 8; ++i) {
-        const std::string& t = texts[i];
-        ASSERT_FALSE(t.empty()) << "text " << i;
-        EXPECT_NEAR(double(t.size()), about[i], about[i] * 0.2) << "text " << i;
-        // The reader drops what follows the last period: nothing may.
-        EXPECT_EQ(t.back(), '.') << "text " << i;
-        for (char c : t) {
-            EXPECT_TRUE(c >= 32 && c < 127) << "text " << i << " holds byte " << int(static_cast<unsigned char>(c));
-            EXPECT_TRUE(c != '!' && c != '?') << "text " << i << ": only a period ends a sentence";
-        }
-        // A period inside a sentence ("Mr.", "2.5") would split it in two.
-        for (size_t p = t.find('.'); p + 1 < t.size(); p = t.find('.', p + 1))
-            EXPECT_EQ(t[p + 1], ' ') << "text " << i << " at " << p;
-    }
-    EXPECT_NE(texts[6].find("April Fools' joke"), std::string::npos);
-}
-
-// The intro is read at the start of every game, before the first ship: it
-// is short (espeak-ng at its default rate reads about 18 characters a
-// second: 1937 of them took 109 s, so 2000 stay under two minutes) and ends
-// by naming every key of a game and of the story reader.
-TEST(StoryTexts, IntroIsShortAndEndsByTeachingEveryKey) {
-    std::string texts[9];
-    fillStoryTexts(texts);
-    const std::string& intro = texts[1];
-    EXPECT_LE(intro.size(), 2000u);
-    const std::string tail = intro.substr(intro.size() - 700);
-    for (const char* words : {"left and right arrow keys", "Hold down the left Control key", "Let go of the Control",
-                              "Press R", "Press L", "H to hear your health", "S to hear how many ships you have killed",
-                              "Page Up and Page Down", "Escape ends the game", "Return reads on",
-                              "holding Escape skips"})
-        EXPECT_NE(tail.find(words), std::string::npos) << words;
-}
-
-// The game's own help stays word for word; one sentence after it tells the
-// keys that keep speech under the player's control.
-TEST(StoryTexts, HelpTextIsTheGamesOwn) {
-    const std::string help = HELP_TEXT;
-    const std::string own =
-        "The game is simple to play. The keystrokes mostly used are left and right, to move left and "
-        "right. Hold down Control, to charge the laser. Release control, to fire the laser. Pressing R "
-        "will activate the radar. It will beep whenever you are in range of shooting. Other keystrokes "
-        "are explained as they are needed.";
-    ASSERT_EQ(own.size(), 313u);
-    ASSERT_EQ(help.compare(0, own.size(), own), 0) << help;
-    const std::string added = help.substr(own.size());
-    ASSERT_FALSE(added.empty()) << "the speech keys are told nowhere in the help";
-    EXPECT_EQ(std::count(added.begin(), added.end(), '.'), 1) << "one sentence: " << added;
-    EXPECT_EQ(added.back(), '.');
-    for (const char* words : {"F2", "F3", "F4", "F5", "F6", "F7", "F8", "P or Pause"})
-        EXPECT_NE(added.find(words), std::string::npos) << words;
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ inline constexpr const char* LASER[6] = {nullptr, "sounds/laser/laser1.wav", "so
                                          "sounds/laser/laser5.wav"};
 inline constexpr const char* GAME_MUSIC_FIRST = "Sounds/music/game1.wav";
 inline constexpr const char* GAME_MUSIC_ENDLESS = "Sounds/music/Game.wav";
+// The endless music is written at this rate and starts at it, its own
+// speed; every speed-up of the endless phase raises it.
+inline constexpr int ENDLESS_MUSIC_RATE = 35000;
 inline constexpr const char* MUSIC_FOLDER = "sounds/music/";   // + music name + ".wav"
 inline constexpr const char* MENU_FOLDER = "Menu\\";           // + menu name + ".mnu"
 

@@ -131,7 +131,7 @@ int runPasses(const MenuHooks* hooks) {
             closeMenu();
             return game.menuSelection;
         }
-        frame_delay_ms(16);
+        frame_delay_ms(FRAME_PAUSE_MS);
     }
 }
 

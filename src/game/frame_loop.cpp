@@ -100,7 +100,7 @@ void frameLoop() {
         const bool focused = keyboard_examine() != 0;
         playerSettingsKeys();
         if (pauseControls(focused, hadFocus)) {
-            frame_delay_ms(16);
+            frame_delay_ms(FRAME_PAUSE_MS);
             window_event(1);
             continue;
         }
@@ -111,7 +111,7 @@ void frameLoop() {
         advanceProgression();
         if (game.gameOver) return;
         if (game.radarOn == 1) radarScan();
-        frame_delay_ms(16);
+        frame_delay_ms(FRAME_PAUSE_MS);
         window_event(1);
         if (frameEndHook != nullptr) frameEndHook(frame);
         ++frame;

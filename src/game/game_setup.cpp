@@ -50,7 +50,7 @@ void startGame() {
     game.radarTick = 0;
     game.shipsLanded = 0;
     game.shipCount = 1;
-    game.musicFrequency = 35000;
+    game.musicFrequency = asset::ENDLESS_MUSIC_RATE;
     game.gameOver = 0;
 
     game.gameMusic = sound_load(ANY_ID, asset::GAME_MUSIC_FIRST);

@@ -41,14 +41,14 @@ int captureKey() {
     keyboard_examine();
     for (int c = 1; c < KEY_CODES; ++c) held[c] = key_pushed(c) != 0;
     for (;;) {
-        frame_delay_ms(16);
+        frame_delay_ms(FRAME_PAUSE_MS);
         if (keyboard_examine() == 0) return 0;
         for (int c = 1; c < KEY_CODES; ++c) {
             const bool down = key_pushed(c) != 0;
             if (!down) held[c] = false;
             else if (!held[c]) {
                 while (key_pushed(c)) {
-                    frame_delay_ms(16);
+                    frame_delay_ms(FRAME_PAUSE_MS);
                     if (keyboard_examine() == 0) return 0;
                 }
                 return c;

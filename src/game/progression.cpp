@@ -3,6 +3,7 @@
 #include "game/asset_paths.h"
 #include "game/controls.h"
 #include "game/game.h"
+#include "game/story_texts.h"
 #include "runtime/sound.h"
 #include "runtime/text_ops.h"
 
@@ -26,12 +27,12 @@ struct Chapter {
 
 // Walked in order: each test sees what the chapters before it left.
 constexpr Chapter CHAPTERS[] = {
-    {-1, 0, 1, "s5", 1, 0, 0},
-    {25, 1, 2, "S5", 2, 0, ship_type::HEAVY},
-    {50, 2, 3, "S6", 3, 2, ship_type::DRIFTER},
-    {80, 3, 4, "S6", 4, 5, ship_type::CLOAKER},
-    {130, 4, 5, "S6", 5, 5, ship_type::GUNNER},
-    {180, 5, 6, "S3", ENDLESS_STAGE, 0, 0},  // the joke: the endless phase begins
+    {-1, 0, story_text::INTRO, "s5", 1, 0, 0},
+    {25, 1, story_text::CHAPTER_1, "S5", 2, 0, ship_type::HEAVY},
+    {50, 2, story_text::CHAPTER_1 + 1, "S6", 3, 2, ship_type::DRIFTER},
+    {80, 3, story_text::CHAPTER_1 + 2, "S6", 4, 5, ship_type::CLOAKER},
+    {130, 4, story_text::CHAPTER_1 + 3, "S6", 5, 5, ship_type::GUNNER},
+    {180, 5, story_text::JOKE, "S3", ENDLESS_STAGE, 0, 0},
 };
 
 bool opens(const Chapter& c) {
@@ -88,10 +89,10 @@ void advanceProgression() {
     if (game.storyStage == ENDLESS_STAGE && game.shipsKilled == game.speedUpMark + 5) speedUp();
     // One death is told: when both hold, the overrun comes first and ends it.
     if (game.shipsLanded > 20) {
-        die(7, "S4");
+        die(story_text::OVERRUN, "S4");
         return;
     }
-    if (game.player.health <= 0) die(8, "Gameover");
+    if (game.player.health <= 0) die(story_text::SHOT_DOWN, "Gameover");
 }
 
 void speakSummary() {

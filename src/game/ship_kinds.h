@@ -4,6 +4,8 @@
 // catalogue that lets a player hear them before meeting them.
 #pragma once
 
+#include <array>
+
 namespace ship_type {
 constexpr int SLOW = 1;      // falls slowly, one hit destroys it
 constexpr int HEAVY = 2;     // falls fast and takes five levels of damage
@@ -37,8 +39,13 @@ inline constexpr ShipTraits SHIP_TYPES[ship_type::COUNT + 1] = {
     {0.02f, 5.0f, 1.0f}, {0.01f, 1.0f, 0.0f}, {0.01f, 1.0f, 0.0f},
 };
 
-// Playback rates (Hz) a ship's sounds are given at spawn, entries 1..6; the
-// sounds are recorded at 44100 Hz, so entry 1 is an octave down.
-inline constexpr int SHIP_PITCHES[7] = {0, 22050, 33500, 44100, 55420, 65003, 75000};
+// Playback rates (Hz) a ship's sounds are given at spawn; the sounds are
+// recorded at 44100 Hz, so the first is an octave down. The sound maker and
+// the listening report weigh an engine at each of them.
+inline constexpr std::array<int, 6> SHIP_PITCH_RATES = {22050, 33500, 44100, 55420, 65003, 75000};
+// The same, as the game draws them: entries 1..6.
+inline constexpr int SHIP_PITCHES[7] = {0,
+                                        SHIP_PITCH_RATES[0], SHIP_PITCH_RATES[1], SHIP_PITCH_RATES[2],
+                                        SHIP_PITCH_RATES[3], SHIP_PITCH_RATES[4], SHIP_PITCH_RATES[5]};
 inline constexpr int SHIP_PITCH_LOWEST = SHIP_PITCHES[1];
 inline constexpr int SHIP_PITCH_HIGHEST = SHIP_PITCHES[6];

@@ -100,7 +100,7 @@ bool listen(int ms) {
     while (elapsed_ms() < end) {
         keyboard_examine();
         if (actionReleased(Action::Choose)) return false;
-        frame_delay_ms(16);
+        frame_delay_ms(FRAME_PAUSE_MS);
     }
     return true;
 }

@@ -12,6 +12,9 @@
 #include "game/ship_kinds.h"
 
 constexpr int MAX_SLOTS = 1000;   // tables hold entries 0..1000; entry 0 is never used
+// The pause of each pass of the game's polling loops (frames, menus, the
+// story reader): a frame lasts this plus its 1 ms snapshot and window step.
+constexpr int FRAME_PAUSE_MS = 16;
 
 struct Player {
     int32_t health;          // health points; 10 at the start of a game, -10 per enemy hit

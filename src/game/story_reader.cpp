@@ -49,7 +49,7 @@ void storyPass() {
         }
     }
     if (actionHeld(Action::Leave)) game.storyPosition = game.storyChunkCount + 1;
-    frame_delay_ms(16);
+    frame_delay_ms(FRAME_PAUSE_MS);
     window_event(1);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ship_kinds.h"
 #include "listen.h"
 #include "loop_features.h"
 #include "music_form.h"
@@ -17,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const int PITCHES[6] = {22050, 33500, 44100, 55420, 65003, 75000};
 
 Samples from_mono(const std::vector<float>& x, int rate) {
     Samples s;
@@ -50,7 +50,7 @@ Loop ship_loop(const std::string& data, int t, std::vector<double>& plain, std::
     loop.tone = tone_share(x);
     loop.centroid = centroid(x, s.rate);
     double lowest = 1;
-    for (int r : PITCHES) {
+    for (int r : SHIP_PITCH_RATES) {
         lowest = std::min(lowest, share_above(x, r, 150));
         plain.push_back(integrated(from_mono(x, r), r));
         small.push_back(integrated(from_mono(high_pass(x, r, 150), r), r));
@@ -77,8 +77,8 @@ double spread(const std::vector<double>& v) {
 double least_ratio(double a, int rateA, double b, int rateB) {
     if (a <= 0 || b <= 0) return 0;
     double least = 1e9;
-    for (int ra : PITCHES)
-        for (int rb : PITCHES) {
+    for (int ra : SHIP_PITCH_RATES)
+        for (int rb : SHIP_PITCH_RATES) {
             double x = a * ra / rateA, y = b * rb / rateB;
             least = std::min(least, std::max(x, y) / std::min(x, y));
         }

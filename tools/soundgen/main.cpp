@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/ship_kinds.h"
 #include "sounds.h"
 #include "wav_writer.h"
 
@@ -30,8 +31,6 @@ struct Entry {
     bool loop = false;       // played looped: turned to start at rest, not faded
     double ceiling = -1.3;   // Rms and Pitched: the soft limiter's ceiling, dBFS
 };
-
-constexpr int PITCH_RATES[6] = {22050, 33500, 44100, 55420, 65003, 75000};
 
 // Music, ship engines and shots are set by their loudness, which is closer
 // to how loud they sound than the peak; a soft limiter then keeps their
@@ -121,8 +120,8 @@ double to_db(double v) { return v > 0.0 ? 20.0 * std::log10(v) : -999.0; }
 double gain_to_level(const Buf& b, const Entry& e) {
     if (e.how == Level::Rms) return db_gain(e.db) / rms_of(b);
     double sum = 0.0;
-    for (int r : PITCH_RATES) sum += k_loudness(b, r);
-    return db_gain(e.db - sum / 6.0);
+    for (int r : SHIP_PITCH_RATES) sum += k_loudness(b, r);
+    return db_gain(e.db - sum / SHIP_PITCH_RATES.size());
 }
 
 // A loop is turned to start where it rests; a one-shot gets a 1 ms fade in

@@ -19,6 +19,7 @@
 // apart: a section of slash chords keeps its bass.
 #include <cstring>
 
+#include "game/asset_paths.h"
 #include "music.h"
 #include "sounds.h"
 
@@ -135,7 +136,7 @@ std::vector<Track> game_tracks() {
          {{Drum::Kick, "x...x...x...x...", 0.36}, {Drum::Snare, "....x.......x...", 0.35},
           {Drum::HatClosed, "x.x.x.x.x.x.x.x.", 0.12}, {Drum::HatOpen, "..o...o...o...o.", 0.10}},
          0.15},
-        {"game", 35000, 140.0, 64, MINOR,
+        {"game", asset::ENDLESS_MUSIC_RATE, 140.0, 64, MINOR,
          {{"Em C G D Em C Am B", "pbl0"},
           {"C D Bm Em Am D G B7", "p+al"},
           {"Em7 A7 F#m7 Gmaj7 Cm6 F#m7b5 Bsus4 B", "pba+l012"}},
