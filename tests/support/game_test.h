@@ -23,6 +23,7 @@
 #include "runtime/random.h"
 #include "runtime/window.h"
 #include "data_tree.h"
+#include "headless_run.h"
 #include "trace.h"
 #include "wav_fixture.h"
 
@@ -74,20 +75,13 @@ inline const std::string& dataTree() {
 // process. Latches left by an earlier test are drained with no key down.
 inline void bringUp() {
     static bool up = false;
-    headless::reset();
-    set_data_root(dataTree());
-    forget_resolved_paths();
+    run::freshRun(dataTree());
     if (!up) {
-        speech_init();
-        sound_init();
-        keyboard_init();
+        run::servicesUp();
         up = true;
     }
     keyboard_examine();
     key_released(-1);
-    game = GameState{};
-    frameEndHook = nullptr;
-    headless::trace_to_memory(true);
     headless::clear_traced();
 }
 

@@ -1,5 +1,6 @@
-// Shared by the menu and hub tests: a fresh headless run, key scripts, a
-// scratch data tree, and the trace read back as (time, event, fields).
+// Shared by the menu and hub tests: a fresh headless run (headless_run.h),
+// key scripts, a scratch data tree, and the trace read back as (time, event,
+// fields).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,15 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "game/game.h"
 #include "platform/headless/headless.h"
-#include "runtime/keyboard.h"
-#include "runtime/paths.h"
-#include "runtime/sound.h"
-#include "runtime/speech.h"
-#include "runtime/textfile.h"
-#include "runtime/window.h"
 #include "data_tree.h"
+#include "headless_run.h"
 #include "trace.h"
 
 namespace hub {
@@ -46,27 +41,8 @@ inline void useKeys(const std::string& script) {
     headless::set_key_script(keys);
 }
 
-// A fresh process as far as the game and the headless platform go.
-inline void freshRun(const std::string& dataRoot) {
-    headless::reset();
-    game = GameState{};
-    set_data_root(dataRoot);
-    forget_resolved_paths();
-    headless::trace_to_memory(true);
-}
-
-// The services the menu stands on, up and down.
-inline void servicesUp() {
-    speech_init();
-    sound_init();
-    keyboard_init();
-}
-
-inline void servicesDown() {
-    speech_shutdown();
-    sound_shutdown();
-    keyboard_shutdown();
-    file_close_all();
-}
+using run::freshRun;
+using run::servicesDown;
+using run::servicesUp;
 
 }  // namespace hub
