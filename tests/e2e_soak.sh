@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# A long run: skyrend-sim's built-in player plays game after game for ten
+# A long run: skyrend-sim's built-in player plays game after game for three
 # hours of virtual time, each game jumping to the endless phase with F12
 # (SKYREND_AUTOPLAY_F12=1), with no trace and no frame lines, as a player's
 # session would run. It must not crash, and its resident memory must stay
-# flat: less than 10 MB of growth after the first virtual hour.
+# flat after the first virtual hour: less than 1 MB of growth an hour. A
+# healthy run grows by a few kB in all, so a leak of a megabyte an hour or
+# more fails however long the run; SOAK_HOURS lengthens it to find less.
 #
 # The virtual clock is not visible from outside without a trace, so the first
-# virtual hour is taken as the first tenth of the run's wall time (the
-# simulator runs at a steady pace). SOAK_HOURS shortens or lengthens the run.
+# virtual hour is taken as the first SOAK_HOURS-th of the run's wall time (the
+# simulator runs at a steady pace).
 source "$(dirname "$0")/support/e2e.sh"
 need_sim
-HOURS=${SOAK_HOURS:-10}
-LIMIT_S=${SOAK_WALL_LIMIT:-840}       # wall seconds before the run counts as hung
+HOURS=${SOAK_HOURS:-3}
+[ "$HOURS" -ge 2 ] || die "SOAK_HOURS must be 2 or more: the first hour is not measured"
+# Wall seconds before the run counts as hung: a virtual hour takes about
+# 18 s on an idle core and 190 s on a machine loaded nine times over.
+LIMIT_S=${SOAK_WALL_LIMIT:-840}
+GROWTH_KB=$(((HOURS - 1) * 1024))
 
 until_ms=$((HOURS * 3600000))
 start=$(date +%s.%N)
@@ -41,10 +47,10 @@ wall=$(echo "$(date +%s.%N) - $start" | bc)
 [ "$rc" -eq 3 ] || fail "the soak ended with $rc, not 3 at the limit: $(head -c 1000 "$WORK/err")"
 [ -s "$WORK/rss" ] || { fail "no memory samples"; exit 1; }
 
-read -r first_hour_rss end_rss peak_after samples < <(awk -v wall="$wall" '
+read -r first_hour_rss end_rss peak_after samples < <(awk -v wall="$wall" -v hours="$HOURS" '
     { t[NR] = $1; r[NR] = $2 }
     END {
-        for (i = 1; i <= NR; i++) if (t[i] >= wall / 10) { base = r[i]; from = i; break }
+        for (i = 1; i <= NR; i++) if (t[i] >= wall / hours) { base = r[i]; from = i; break }
         if (!from) { base = r[NR]; from = NR }
         peak = base
         for (i = from; i <= NR; i++) if (r[i] > peak) peak = r[i]
@@ -53,7 +59,8 @@ read -r first_hour_rss end_rss peak_after samples < <(awk -v wall="$wall" '
 growth=$((peak_after - first_hour_rss))
 printf 'soak: %s virtual hours in %.0f s of wall time; VmRSS after the first hour %d kB, at the end %d kB, peak after %d kB (%d samples)\n' \
     "$HOURS" "$wall" "$first_hour_rss" "$end_rss" "$peak_after" "$samples"
-[ "$growth" -lt 10240 ] || fail "resident memory grew by $growth kB after the first virtual hour"
+[ "$growth" -lt "$GROWTH_KB" ] ||
+    fail "resident memory grew by $growth kB in the $((HOURS - 1)) virtual hours after the first"
 
 on_failure() {
     echo "--- stderr"; head -c 2000 "$WORK/err"
