@@ -15,7 +15,8 @@ file(GLOB GAME_SRC CONFIGURE_DEPENDS src/game/*.cpp)
 file(GLOB HEADLESS_SRC CONFIGURE_DEPENDS src/platform/headless/*.cpp)
 file(GLOB WIN32_SRC CONFIGURE_DEPENDS src/platform/win32/*.cpp)
 # What both Windows platforms take from the host: the executable's folder.
-set(HOST_SRC src/platform/win32/host/host.cpp src/platform/win32/host/files.cpp src/platform/win32/host/voices.cpp)
+set(HOST_SRC src/platform/win32/host/host.cpp src/platform/win32/host/files.cpp src/platform/win32/host/voices.cpp
+  src/platform/win32/host/utf16.cpp)
 # Of the speech sources only the in-process voice's machinery, which SAPI
 # builds on: the others need espeak-ng or speech-dispatcher.
 set(SPEECH_SRC src/platform/speech/pcm_voice.cpp src/platform/win32/host/espeak_absent.cpp)
@@ -34,7 +35,9 @@ include(cmake/nvda_stubs.cmake)
 add_library(skyrend_win32 OBJECT ${WIN32_SRC} ${NVDA_STUBS}/nvda_controller_c.c)
 target_include_directories(skyrend_win32 PUBLIC src PRIVATE ${NVDA_STUBS})
 
-set(WIN32_LIBS sapi ole32 oleaut32 uuid ksuser winmm ws2_32 rpcrt4)
+# shell32 and ole32 also for the host part (the settings folder).
+set(HOST_LIBS shell32 ole32 uuid)
+set(WIN32_LIBS sapi oleaut32 ksuser winmm ws2_32 rpcrt4 ${HOST_LIBS})
 add_library(skyrend_core_win32 STATIC
   $<TARGET_OBJECTS:skyrend_runtime> $<TARGET_OBJECTS:skyrend_game>
   $<TARGET_OBJECTS:skyrend_host> $<TARGET_OBJECTS:skyrend_win32>)
@@ -45,7 +48,7 @@ add_library(skyrend_core_headless STATIC
   $<TARGET_OBJECTS:skyrend_runtime> $<TARGET_OBJECTS:skyrend_game>
   $<TARGET_OBJECTS:skyrend_host> $<TARGET_OBJECTS:skyrend_headless>)
 target_include_directories(skyrend_core_headless PUBLIC src)
-target_link_libraries(skyrend_core_headless PUBLIC Threads::Threads)
+target_link_libraries(skyrend_core_headless PUBLIC Threads::Threads ${HOST_LIBS})
 
 add_executable(skyrend src/main.cpp)
 target_link_libraries(skyrend PRIVATE skyrend_core_win32)

@@ -215,6 +215,9 @@ TEST_F(DataRootTest, TheFirstFolderThatReallyHoldsTheGameDataIsTheRoot) {
         {"an empty sounds folder is no data", {"bin/data"}, {"cwd/sounds/"}, "cwd", "bin/data"},
         {"nor a menu folder of another program", {"bin/data"}, {"cwd/Menu/other.mnu"}, "cwd", "bin/data"},
         {"nor a menu file without sounds", {"bin/data"}, {"cwd/Menu/main.mnu"}, "cwd", "bin/data"},
+        // The sounds are the data: the game plays them with its built-in menu.
+        {"the sounds without their menu file", {"bin/data"},
+         {"cwd/Sounds/Misc/Logo1.wav", "cwd/Sounds/Music/menu.wav"}, "cwd", "cwd"},
         {"an install moved as a whole", {installed}, {"bin/data/sounds/x.wav"}, "elsewhere",
          installed.c_str()},
     };

@@ -57,6 +57,10 @@ void audio_close();
 
 // ---- files -----------------------------------------------------------------
 std::string executable_dir();  // the folder of the running program ("" when unknown)
+// The folder where this system keeps a user's settings for the game, in UTF-8:
+// $XDG_CONFIG_HOME/skyrend or ~/.config/skyrend on Linux, the roaming
+// application data folder's skyrend on Windows ("" when there is none).
+std::string settings_dir();
 // Opens a data file for reading without ever blocking (a FIFO or a device in
 // the data tree must not hang the game) and only when it is a regular file.
 // On failure returns nullptr and says why in a few plain words ("missing",

@@ -5,6 +5,7 @@
 #include "runtime/paths.h"
 
 #include "platform/platform.h"
+#include "platform/utf8_path.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,9 +16,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/platform.h"
-
 namespace fs = std::filesystem;
+using plat::fs_path;
+using plat::utf8_string;
 
 #ifndef SKYREND_DATADIR
 #define SKYREND_DATADIR "/usr/local/share/skyrend"
@@ -49,8 +50,8 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
 std::vector<std::string> readListing(const std::string& dir) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        names.push_back(it->path().filename().string());
+    for (fs::directory_iterator it(fs_path(dir), ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(utf8_string(it->path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -107,7 +108,7 @@ bool walk(Walk& w, const std::string& dir, size_t i, std::string& real) {
         // The entry itself: a broken link or a link loop is still found, so
         // whoever opens it learns the real reason it cannot be read.
         std::error_code ec;
-        if (!fs::exists(fs::symlink_status(dir, ec))) return false;
+        if (!fs::exists(fs::symlink_status(fs_path(dir), ec))) return false;
         real = dir;
         return true;
     }
@@ -122,11 +123,11 @@ bool walk(Walk& w, const std::string& dir, size_t i, std::string& real) {
 
 std::string resolveUncached(const std::string& gamePath, const std::string& base) {
     // An absolute path starts at its own root: "/" here, a drive on Windows.
-    const fs::path asPath(gamePath);
+    const fs::path asPath = fs_path(gamePath);
     const bool drive = asPath.is_absolute() && asPath.has_root_name();
-    std::vector<std::string> parts = splitGamePath(drive ? asPath.relative_path().string() : gamePath);
+    std::vector<std::string> parts = splitGamePath(drive ? utf8_string(asPath.relative_path()) : gamePath);
     Walk w{parts, {}};
-    std::string start = drive ? asPath.root_path().string() : gamePath[0] == '/' ? std::string("/") : base;
+    std::string start = drive ? utf8_string(asPath.root_path()) : gamePath[0] == '/' ? std::string("/") : base;
     std::string real;
     if (walk(w, start, 0, real)) return real;
     // A cached listing may predate the entry we look for (a file may appear
@@ -136,10 +137,11 @@ std::string resolveUncached(const std::string& gamePath, const std::string& base
     return walk(w, start, 0, real) ? real : std::string();
 }
 
-// A few files every copy of the game's data has. A folder that merely holds
-// a "sounds" or "Menu" folder of its own (an empty one, another program's)
-// must not win the search: the game would start mute.
-const char* const MENU_MARKER = "Menu/main.mnu";
+// A few sounds every copy of the game's data has. A folder that merely holds
+// a "sounds" folder of its own (an empty one, another program's) must not win
+// the search: the game would start mute. The menu file is no marker: the
+// sounds are the data, and without the file the game plays its built-in menu
+// (and says so in one line).
 const char* const SOUND_MARKERS[] = {"sounds/misc/logo1.wav", "sounds/misc/M_Click.wav",
                                      "sounds/music/Menu.wav"};
 
@@ -147,7 +149,7 @@ const char* const SOUND_MARKERS[] = {"sounds/misc/logo1.wav", "sounds/misc/M_Cli
 // (or apart from) anything cached, e.g. from a static initialiser.
 bool holdsFile(const std::string& dir, const std::vector<std::string>& parts, size_t i = 0) {
     std::error_code ec;
-    if (i == parts.size()) return fs::is_regular_file(dir, ec);
+    if (i == parts.size()) return fs::is_regular_file(fs_path(dir), ec);
     for (const std::string& name : readListing(dir))
         if (sameIgnoringCase(name, parts[i]) && holdsFile(join(dir, name), parts, i + 1)) return true;
     return false;
@@ -157,11 +159,11 @@ bool holdsFile(const std::string& dir, const char* gamePath) {
     return holdsFile(dir, splitGamePath(gamePath));
 }
 
-// The menu file and most of the marker sounds: one file lost from an install
-// does not send the search elsewhere.
+// Most of the marker sounds: one file lost from an install does not send the
+// search elsewhere.
 bool holdsGameData(const std::string& dir) {
     std::error_code ec;
-    if (dir.empty() || !fs::is_directory(dir, ec) || !holdsFile(dir, MENU_MARKER)) return false;
+    if (dir.empty() || !fs::is_directory(fs_path(dir), ec)) return false;
     int sounds = 0;
     for (const char* marker : SOUND_MARKERS) sounds += holdsFile(dir, marker) ? 1 : 0;
     return sounds >= 2;
@@ -171,7 +173,7 @@ std::string workingDirectory() {
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
     if (ec || cwd.empty()) cwd = ".";
-    return cwd.string();
+    return utf8_string(cwd);
 }
 
 // Where the data may be, in the order it is looked for.
@@ -181,10 +183,10 @@ std::vector<std::string> rootCandidates() {
     if (!exeDir.empty()) {
         // An unpacked zip (Windows): the data in the program's own folder.
         places.push_back(exeDir);
-        fs::path exe(exeDir);
-        places.push_back((exe / "data").string());
+        const fs::path exe = fs_path(exeDir);
+        places.push_back(utf8_string(exe / "data"));
         // An installed tree moved as a whole (another prefix, DESTDIR).
-        places.push_back((exe / SKYREND_DATADIR_FROM_BIN).lexically_normal().string());
+        places.push_back(utf8_string((exe / SKYREND_DATADIR_FROM_BIN).lexically_normal()));
     }
     places.push_back(SKYREND_DATADIR);
     return places;
@@ -231,7 +233,7 @@ std::string resolve_path(const std::string& gamePath) {
     auto hit = resolved.find(gamePath);
     if (hit != resolved.end()) {
         std::error_code ec;
-        if (fs::exists(fs::symlink_status(hit->second, ec))) return hit->second;
+        if (fs::exists(fs::symlink_status(fs_path(hit->second), ec))) return hit->second;
         // Deleted or renamed since: look again.
         resolved.erase(hit);
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/utf8_path.h"
 #include "runtime/paths.h"
 #include "runtime/wav.h"
 
@@ -43,7 +44,7 @@ bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string
     if (!f) return false;
     bool ok = false;
     std::error_code ec;
-    uintmax_t size = std::filesystem::file_size(path, ec);
+    uintmax_t size = std::filesystem::file_size(plat::fs_path(path), ec);
     try {
         if (!ec) bytes.resize(static_cast<size_t>(size));
         ok = !ec && std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -102,7 +103,7 @@ std::shared_ptr<const Samples> sample_cache_get(const std::string& gamePath) {
     auto it = cache.find(path);
     // Not read yet, and the file remembered is gone: look for it again.
     std::error_code ec;
-    if (it == cache.end() && !std::filesystem::exists(path, ec)) {
+    if (it == cache.end() && !std::filesystem::exists(plat::fs_path(path), ec)) {
         path = resolve_path(gamePath);
         if (path.empty()) {
             tell_failure(gamePath, "missing");

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/platform.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ Settings live;           // fromFile with this run's command line on top
 void keepAside(const std::string& path) {
     std::error_code ec;
     // Windows' rename never replaces: the older bad file goes first.
-    std::filesystem::remove(path + ".bad", ec);
-    std::filesystem::rename(path, path + ".bad", ec);
+    std::filesystem::remove(plat::fs_path(path + ".bad"), ec);
+    std::filesystem::rename(plat::fs_path(path), plat::fs_path(path + ".bad"), ec);
     if (ec)
         std::fprintf(stderr, "skyrend: could not move %s aside: %s\n", path.c_str(),
                      ec.message().c_str());
@@ -36,7 +37,7 @@ enum class Fetched { Missing, Text, Refused };
 Fetched fetch(const std::string& path, std::string& text, std::string& why) {
     std::error_code ec;
     // A dangling symbolic link is a file not written yet.
-    if (!std::filesystem::exists(path, ec) && !ec) return Fetched::Missing;
+    if (!std::filesystem::exists(plat::fs_path(path), ec) && !ec) return Fetched::Missing;
     std::FILE* f = plat::open_regular_file(path, why);
     if (!f) return Fetched::Refused;
     text.resize(SETTINGS_FILE_MAX + 1);
@@ -54,10 +55,10 @@ Fetched fetch(const std::string& path, std::string& text, std::string& why) {
 // is not there yet.
 std::string writtenPath(const std::string& path, std::string& why) {
     constexpr int MAX_LINKS = 40;  // as many as the system itself follows
-    std::filesystem::path p = path;
+    std::filesystem::path p = plat::fs_path(path);
     std::error_code ec;
     for (int links = 0; links < MAX_LINKS && !ec; ++links) {
-        if (!std::filesystem::is_symlink(p, ec)) return p.string();
+        if (!std::filesystem::is_symlink(p, ec)) return plat::utf8_string(p);
         std::filesystem::path next = std::filesystem::read_symlink(p, ec);
         p = next.is_absolute() ? next : p.parent_path() / next;
     }
@@ -88,7 +89,7 @@ bool put(const std::string& path, const std::string& text) {
     std::string why;
     std::string target = writtenPath(path, why);
     std::error_code ec;
-    if (!target.empty()) std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
+    if (!target.empty()) std::filesystem::create_directories(plat::fs_path(target).parent_path(), ec);
     if (!target.empty() && plat::replace_file(target, text, why)) return true;
     std::fprintf(stderr, "skyrend: the settings were not saved: %s\n", why.c_str());
     return false;
@@ -99,14 +100,8 @@ bool put(const std::string& path, const std::string& text) {
 bool operator==(const Settings& a, const Settings& b) { return settings_text(a) == settings_text(b); }
 
 std::string settings_default_path() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    // A relative XDG_CONFIG_HOME is invalid and must be ignored.
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/skyrend/settings.conf";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] != '\0') return std::string(home) + "/.config/skyrend/settings.conf";
-    const char* appData = std::getenv("APPDATA");
-    if (appData && appData[0] != '\0') return std::string(appData) + "/skyrend/settings.conf";
-    return "";
+    const std::string dir = plat::settings_dir();
+    return dir.empty() ? dir : dir + "/settings.conf";
 }
 
 Settings settings_read(const std::string& path) {

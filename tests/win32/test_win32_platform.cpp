@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/win32/host/utf16.h"
 #include "platform/win32/internal.h"
 #include "platform/win32/speech_sapi.h"
 
@@ -56,7 +57,7 @@ TEST(Win32Host, ExecutableDirHoldsThisProgram) {
     ASSERT_GT(dir.size(), 2u);
     EXPECT_NE(dir.back(), '\\') << dir;
     std::string exe = dir + "\\test_win32_platform.exe";
-    EXPECT_NE(GetFileAttributesA(exe.c_str()), INVALID_FILE_ATTRIBUTES) << exe;
+    EXPECT_NE(GetFileAttributesW(win32::widen(exe).c_str()), INVALID_FILE_ATTRIBUTES) << exe;
 }
 
 TEST(Win32Host, TheSocketLayerIsThereAndProbedTwice) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/win32/host/utf16.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ bool move_into_place(const std::string& temp, const std::string& path) {
     constexpr int ATTEMPTS = 20;
     constexpr DWORD PAUSE_MS = 5;
     for (int attempt = 1;; ++attempt) {
-        if (MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        if (MoveFileExW(win32::widen(temp).c_str(), win32::widen(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
         const DWORD err = GetLastError();
         if (attempt == ATTEMPTS || (err != ERROR_ACCESS_DENIED && err != ERROR_SHARING_VIOLATION)) return false;
         Sleep(PAUSE_MS);
@@ -58,7 +59,7 @@ namespace plat {
 // Only a file on a disk is taken: a folder, a pipe or a device (CON, a named
 // pipe) is refused before anything reads from it, so nothing can block.
 std::FILE* open_regular_file(const std::string& path, std::string& whyNot) {
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = GetFileAttributesW(win32::widen(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         whyNot = open_failure(GetLastError());
         return nullptr;
@@ -67,7 +68,7 @@ std::FILE* open_regular_file(const std::string& path, std::string& whyNot) {
         whyNot = "a folder";
         return nullptr;
     }
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE h = CreateFileW(win32::widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         whyNot = open_failure(GetLastError());
@@ -96,7 +97,7 @@ bool replace_file(const std::string& path, const std::string& bytes, std::string
     static std::atomic<unsigned> saves{0};
     const std::string temp =
         path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++saves);
-    HANDLE f = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE f = CreateFileW(win32::widen(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE) {
         why = "cannot create " + temp + ": " + last_error();
         return false;
@@ -107,7 +108,7 @@ bool replace_file(const std::string& path, const std::string& bytes, std::string
     ok = CloseHandle(f) && ok;
     if (ok && move_into_place(temp, path)) return true;
     why = "cannot write " + path + ": " + last_error();
-    DeleteFileA(temp.c_str());
+    DeleteFileW(win32::widen(temp).c_str());
     return false;
 }
 

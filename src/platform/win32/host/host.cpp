@@ -1,12 +1,15 @@
 // What Windows tells every platform on it, the headless one included: where
-// the running program lives, in the ANSI code page that the C library's file
-// calls (fopen) take, like every other path of the runtime.
+// the running program lives and where the player's settings are kept, in
+// UTF-8 like every other path of the program.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shlobj.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/win32/host/utf16.h"
 
 namespace plat {
 
@@ -22,12 +25,20 @@ std::string executable_dir() {
     size_t slash = path.find_last_of(L"\\/");
     if (slash == std::wstring::npos) return "";
     path.resize(slash);
-    int bytes = WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1) return "";
-    std::string narrow(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, narrow.data(), bytes, nullptr, nullptr);
-    narrow.pop_back();  // the terminating NUL
-    return narrow;
+    return win32::narrow(path);
+}
+
+// Where Windows keeps a user's roaming settings, whatever the environment
+// says: a HOME variable (Git, MSYS2, Emacs) must not move them, and the
+// folder is asked for in UTF-16, so a profile named outside the code page
+// is found as it is. A profile just made may not have the folder yet.
+std::string settings_dir() {
+    PWSTR folder = nullptr;
+    std::string dir;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_CREATE, nullptr, &folder)))
+        dir = win32::narrow(folder) + "\\skyrend";
+    CoTaskMemFree(folder);
+    return dir;
 }
 
 }  // namespace plat
