@@ -63,6 +63,9 @@ int skyrendRun(int argc, char** argv) {
     if (line.help) return outputWritten(std::printf("%s", SKYREND_USAGE) < 0);
     if (line.version) return outputWritten(std::printf("skyrend %s\n", SKYREND_VERSION) < 0);
     if (line.listVoices) return outputWritten(listVoices());
+    // An accidental second start (a double Enter) shows the game already
+    // playing instead of starting a second sound stream.
+    if (!first_instance()) return 0;
     openSettings();
     overrideSettings(line);
     screen_windowed(line.windowed);

@@ -31,6 +31,10 @@ int screen_open(int width, int height, int depth, const char* title);
 void screen_windowed(bool on);  // before screen_open: a normal window instead of full screen
 void screen_close();           // close the screen, show the cursor again
 int window_event(int timeout_ms);  // take and handle at most one window event
+// False when another copy of the game already runs on this desktop: it has
+// been brought to the front, and this one should end before it makes a sound.
+// Platforms with no such rule answer true.
+bool first_instance();
 
 // ---- keyboard --------------------------------------------------------------
 int keyboard_open();           // 1 when a keyboard can be read

@@ -6,6 +6,8 @@
 
 int display_init() { return plat::display_init(); }
 
+bool first_instance() { return plat::first_instance(); }
+
 int screen_open(int width, int height, int depth, const char* title) {
     return plat::screen_open(width, height, depth, title ? title : "");
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 int display_init();
+bool first_instance();  // false: another copy runs, now in front; this one ends
 int screen_open(int width, int height, int depth, const char* title);
 void screen_windowed(bool on);  // before screen_open: a normal window, not the full screen
 int window_event(int timeout_ms);

@@ -46,10 +46,61 @@ TEST(Win32Keys, ScanCodesKeepLookAlikeKeysApart) {
         // Windows reports Num Lock extended and Pause not: the other way round.
         {"Num Lock", VK_NUMLOCK, 0x45, true, 0x45},
         {"Pause", VK_PAUSE, 0x45, false, 0xC5},
-        {"a key made up by software", 'A', 0x00, false, 0x00},
+        {"a key made up by software", VK_F1, 0x00, false, 0x00},
     };
     for (const auto& c : cases)
         EXPECT_EQ(win32::scan_code(c.vk, key_lparam(c.scan, c.extended)), c.code) << c.key;
+}
+
+// A letter key arrives with the layout's letter as its virtual key and the
+// key's place as its scan code: the game hears the letter.
+TEST(Win32Keys, LettersFollowTheLayoutAndTheRestStaysPut) {
+    struct {
+        const char* key;
+        WPARAM vk;
+        int scan;
+        uint8_t code;
+    } cases[] = {
+        {"R on Dvorak (where US has O)", 'R', 0x18, 0x13},
+        {"P on Bépo (where US has E)", 'P', 0x12, 0x19},
+        {"S on Colemak (where US has D)", 'S', 0x20, 0x1F},
+        {"A on AZERTY (where US has Q)", 'A', 0x10, 0x1E},
+        {"C, H and L on US", 'C', 0x2E, 0x2E},
+        {"H made up by software, with no scan code", 'H', 0x00, 0x23},
+        {"Control on AZERTY", VK_CONTROL, 0x1D, 0x1D},
+        {"a digit stays put", '1', 0x02, 0x02},
+        {"Space", VK_SPACE, 0x39, 0x39},
+    };
+    for (const auto& c : cases) EXPECT_EQ(win32::scan_code(c.vk, key_lparam(c.scan, false)), c.code) << c.key;
+}
+
+MSG key_msg(UINT message, WPARAM vk, int scan, bool extended, DWORD time) {
+    MSG m{};
+    m.message = message;
+    m.wParam = vk;
+    m.lParam = key_lparam(scan, extended);
+    m.time = time;
+    return m;
+}
+
+TEST(Win32Keys, AltGrsControlIsNoKeyButARealControlIs) {
+    const MSG altDown = key_msg(WM_SYSKEYDOWN, VK_MENU, 0x38, true, 1000);
+    const MSG altUp = key_msg(WM_KEYUP, VK_MENU, 0x38, true, 1000);
+    struct {
+        const char* what;
+        MSG control, next;
+        bool fake;
+    } cases[] = {
+        {"AltGr pressed", key_msg(WM_KEYDOWN, VK_CONTROL, 0x1D, false, 1000), altDown, true},
+        {"AltGr let go", key_msg(WM_KEYUP, VK_CONTROL, 0x1D, false, 1000), altUp, true},
+        {"left Control, then right Alt later", key_msg(WM_KEYDOWN, VK_CONTROL, 0x1D, false, 990), altDown, false},
+        {"left Control, then left Alt", key_msg(WM_KEYDOWN, VK_CONTROL, 0x1D, false, 1000),
+         key_msg(WM_SYSKEYDOWN, VK_MENU, 0x38, false, 1000), false},
+        {"right Control with right Alt", key_msg(WM_KEYDOWN, VK_CONTROL, 0x1D, true, 1000), altDown, false},
+        {"left Control down as right Alt goes up", key_msg(WM_KEYDOWN, VK_CONTROL, 0x1D, false, 1000), altUp,
+         false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(win32::is_altgr_control(c.control, c.next), c.fake) << c.what;
 }
 
 TEST(Win32Host, ExecutableDirHoldsThisProgram) {

@@ -161,6 +161,28 @@ parec -d skyrend_null.monitor --raw --format=s16le --rate=48000 --channels=2 >"$
 PAREC_PID=$!
 PIDS+=("$PAREC_PID")
 
+# $1 pid of the running game: a second start (a double Enter) ends at once
+# with 0 and leaves the running game and its one window. (Whether the game
+# then takes the focus back is the window manager's call: Wine 8 does not ask
+# it to move the focus on SetForegroundWindow.)
+check_second_start() {
+    local first=$1 second rc windows
+    (cd "$WORK/elsewhere" && exec wine "$GAME") >"$WORK/second.log" 2>&1 &
+    second=$!
+    PIDS+=("$second")
+    if ! wait_for 30 gone "$second"; then
+        fail "a second skyrend.exe still runs beside the first after 30 s"
+        kill "$second" 2>/dev/null
+        return
+    fi
+    wait "$second"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "the second skyrend.exe ended with $rc, not 0: $(head -c 300 "$WORK/second.log")"
+    windows=$(timeout 5 wmctrl -l | awk '$NF == "Skyrend"' | grep -c .)
+    [ "$windows" -eq 1 ] || fail "$windows Skyrend windows after a second start"
+    kill -0 "$first" 2>/dev/null || fail "the running game ended on a second start"
+}
+
 # Plays from a folder without data: the data must be found beside the .exe.
 # Space cuts both logos short; Down stops at the menu's last item, Exit. A
 # loaded machine may start the game late, so the keys are sent again until it
@@ -171,7 +193,12 @@ play_to_exit() {
     GAME_PID=$!
     PIDS+=("$GAME_PID")
     wid=$(window_of Skyrend) || { fail "skyrend.exe's window did not appear: $(head -c 600 "$log")"; return; }
-    [ "${2:-}" = checks ] && { check_window "$wid" skyrend.exe; sleep 3; check_close_ignored "$GAME_PID" Skyrend; }
+    if [ "${2:-}" = checks ]; then
+        check_window "$wid" skyrend.exe
+        sleep 3
+        check_close_ignored "$GAME_PID" Skyrend
+        check_second_start "$GAME_PID"
+    fi
     xdotool windowactivate --sync "$wid" 2>/dev/null
     local attempt
     for ((attempt = 0; attempt < 4; attempt++)); do

@@ -86,6 +86,8 @@ void wait_tick_after(uint32_t seen) {
 uint32_t thread_id() { return 1; }
 
 int display_init() { return 1; }
+// Simulations run side by side.
+bool first_instance() { return true; }
 int screen_open(int, int, int, const char*) { return 1; }
 void screen_windowed(bool) {}
 void screen_close() {}

@@ -83,6 +83,10 @@ bool start_video() {
 
 namespace plat {
 
+// Linux desktops start a program again as they are asked; only Windows
+// players are promised one game at a time.
+bool first_instance() { return true; }
+
 int display_init() {
     sdl::set_hints();
     if (!videoUp) videoUp = start_video();

@@ -8,6 +8,12 @@
 
 namespace win32 {
 
+// The class of the game's window, by which a second copy finds the first.
+inline constexpr wchar_t WINDOW_CLASS[] = L"SkyrendWindow";
+// Posted by a second copy to the first one's window: come to the front.
+// Only the window's own process may reliably take the foreground back.
+UINT show_yourself_message();
+
 // Take every pending message of the game thread's queue and hand each to the
 // window procedure, so the key table and the focus are up to date.
 void drain_messages();
@@ -20,6 +26,11 @@ void keys_lost();  // the focus went away: every key counts as up
 uint32_t key_changes();  // counts keys pressed or let go (repeats are not changes)
 // The keyboard's set-1 scan code, 0x80 added for the E0 keys, of a key
 // message; 0 for none. Auto-repeats are messages like any other.
+// The letters A to Z follow the layout (the code of the letter on the US
+// layout the game counts in).
 uint8_t scan_code(WPARAM virtualKey, LPARAM lParam);
+// True for the left Control that Windows sends ahead of right Alt for AltGr;
+// `next` is the key message after it in the queue.
+bool is_altgr_control(const MSG& message, const MSG& next);
 
 }  // namespace win32

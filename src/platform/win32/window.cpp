@@ -8,15 +8,39 @@
 
 namespace {
 
-const wchar_t* CLASS_NAME = L"SkyrendWindow";
 HWND window = nullptr;
 bool shown = false;
 bool windowed = false;  // a normal window instead of full screen
 
+// Windows queues AltGr's two messages together, so the right Alt is already
+// there when its fake Control is handled.
+bool altgr_control(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (wParam != VK_CONTROL) return false;
+    MSG next;
+    if (!PeekMessageW(&next, hwnd, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE)) return false;
+    MSG message{};
+    message.message = msg;
+    message.wParam = wParam;
+    message.lParam = lParam;
+    message.time = static_cast<DWORD>(GetMessageTime());
+    return win32::is_altgr_control(message, next);
+}
+
+// A second start of the game asked for this one: the player wants it.
+void come_to_front(HWND hwnd) {
+    if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+    SetForegroundWindow(hwnd);
+    SetFocus(hwnd);
+}
+
 LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == win32::show_yourself_message()) {
+        come_to_front(hwnd);
+        return 0;
+    }
     switch (msg) {
     case WM_KEYDOWN: case WM_KEYUP: case WM_SYSKEYDOWN: case WM_SYSKEYUP:
-        win32::key_message(msg, wParam, lParam);
+        if (!altgr_control(hwnd, msg, wParam, lParam)) win32::key_message(msg, wParam, lParam);
         // F10 and Alt would open the (absent) window menu and swallow keys.
         return 0;
     case WM_KILLFOCUS: win32::keys_lost(); break;
@@ -41,7 +65,7 @@ bool register_class() {
     wc.lpfnWndProc = window_proc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    wc.lpszClassName = CLASS_NAME;
+    wc.lpszClassName = win32::WINDOW_CLASS;
     return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
@@ -49,7 +73,7 @@ bool register_class() {
 // opens anything else; shown by screen_open.
 HWND create_window() {
     if (!register_class()) return nullptr;
-    return CreateWindowExW(WS_EX_APPWINDOW, CLASS_NAME, L"Skyrend", WS_POPUP, 0, 0, 1, 1,
+    return CreateWindowExW(WS_EX_APPWINDOW, win32::WINDOW_CLASS, L"Skyrend", WS_POPUP, 0, 0, 1, 1,
                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
