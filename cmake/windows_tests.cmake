@@ -71,7 +71,9 @@ file(GLOB WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32/t
 foreach(src ${WIN32_TEST_SOURCES})
   get_filename_component(name ${src} NAME_WE)
   add_executable(${name} ${src})
-  target_link_libraries(${name} PRIVATE skyrend_core_win32 gtest gtest_main)
+  # version: the game's version information is read back.
+  target_link_libraries(${name} PRIVATE skyrend_core_win32 gtest gtest_main version)
+  add_dependencies(${name} skyrend)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS unit FIXTURES_REQUIRED wine ENVIRONMENT "${WINE_ENV}")

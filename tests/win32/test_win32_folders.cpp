@@ -1,12 +1,14 @@
 // Where the player's settings live on Windows, run under Wine: in the roaming
 // application data folder whatever HOME or XDG_CONFIG_HOME say, and read and
-// written there when the profile is named outside the ANSI code page.
+// written there when the profile is named outside the ANSI code page; and
+// what the game's program tells Windows about itself.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/win32/host/utf16.h"
@@ -62,6 +64,31 @@ TEST_F(ProfileOutsideTheCodePage, SettingsAreWrittenAndReadInTheRoamingFolder) {
     const std::wstring file = std::wstring(ROAMING) + L"\\skyrend\\settings.conf";
     EXPECT_NE(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(settings_read(path), changed);
+}
+
+// What Explorer's Properties, SmartScreen and the DPI scaler read from the
+// game's program, which the build puts beside the tests' folder.
+TEST(Win32Program, TheGameCarriesItsManifestVersionAndIcon) {
+    const std::wstring exe = win32::widen(plat::executable_dir() + "\\..\\skyrend.exe");
+    HMODULE program = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(program) << win32::narrow(exe);
+    HRSRC manifest = FindResourceA(program, MAKEINTRESOURCEA(1), RT_MANIFEST);
+    ASSERT_TRUE(manifest);
+    const std::string text(static_cast<const char*>(LockResource(LoadResource(program, manifest))),
+                           SizeofResource(program, manifest));
+    for (const char* needed : {"PerMonitorV2", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "asInvoker"})
+        EXPECT_NE(text.find(needed), std::string::npos) << needed;
+    EXPECT_TRUE(FindResourceA(program, MAKEINTRESOURCEA(1), RT_GROUP_ICON));
+    FreeLibrary(program);
+
+    DWORD unused = 0;
+    std::vector<char> info(GetFileVersionInfoSizeW(exe.c_str(), &unused));
+    ASSERT_FALSE(info.empty());
+    ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+    void* name = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\ProductName", &name, &length));
+    EXPECT_EQ(win32::narrow(static_cast<const wchar_t*>(name)), "Skyrend");
 }
 
 }  // namespace

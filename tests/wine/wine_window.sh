@@ -26,7 +26,7 @@ GAME=$WORK/unpacked/Skyrend/skyrend.exe
 [ -f "$GAME" ] && [ -d "$WORK/unpacked/Skyrend/sounds" ] && [ -f "$WORK/unpacked/Skyrend/Menu/main.mnu" ] ||
     die "the zip lacks skyrend.exe, sounds/ or Menu/main.mnu beside it"
 # The texts a player opens in Notepad: every line ends in CR LF.
-for text in README.txt KEYS-AND-SPEECH.txt LICENSE.txt; do
+for text in README.txt LICENSE.txt; do
     file=$WORK/unpacked/Skyrend/$text
     if [ ! -s "$file" ]; then
         fail "the zip has no $text"
@@ -34,6 +34,15 @@ for text in README.txt KEYS-AND-SPEECH.txt LICENSE.txt; do
         fail "$text has lines without Windows line endings"
     fi
 done
+# The guide is the Windows player's, not the developers' Linux README.
+file=$WORK/unpacked/Skyrend/README.txt
+for needed in 'skyrend.exe' '%APPDATA%\skyrend\settings.conf' 'Run anyway' 'Alt+F4' 'NVDA+Shift+S' 'Fn' \
+              'Control Panel, Speech Recognition, Text to Speech'; do
+    grep -qF "$needed" "$file" || fail "README.txt does not tell: $needed"
+done
+linux='make play|XDG_CONFIG_HOME|apt-get|speech-dispatcher'
+grep -qE "$linux" "$file" && fail "README.txt is a Linux text: $(grep -m1 -E "$linux" "$file")"
+[ "$(wc -c <"$file")" -lt 8000 ] || fail "README.txt is no short guide: $(wc -c <"$file") bytes"
 
 # ---- PulseAudio on a null sink, ours alone ----------------------------------
 start_pulse() {

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <timeapi.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/frame_pace.h"
@@ -36,13 +37,21 @@ int64_t now_us() {
     return c.QuadPart / frequency() * 1000000 + c.QuadPart % frequency() * 1000000 / frequency();
 }
 
+// The plain timer's 1 ms period, raised once and ended at exit as Windows
+// asks: before Windows 10 2004 a raised period holds for the whole system.
+bool raise_timer_period() {
+    if (timeBeginPeriod(1) != TIMERR_NOERROR) return false;
+    std::atexit([] { timeEndPeriod(1); });
+    return true;
+}
+
 // One timer per thread; the system's timer period is brought to 1 ms once,
 // for the whole process, the first time anything sleeps.
 struct Sleeper {
     HANDLE timer = nullptr;
     bool precise = false;
     Sleeper() {
-        static const bool period = timeBeginPeriod(1) == TIMERR_NOERROR;
+        static const bool period = raise_timer_period();
         (void)period;
         timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
                                        TIMER_ALL_ACCESS);
