@@ -7,6 +7,8 @@
 namespace plat {
 
 int display_init() { return 1; }
+// Each tab plays on its own: the browser has no desktop to bring one forward.
+bool first_instance() { return true; }
 int screen_open(int, int, int, const char*) { return 1; }
 void screen_windowed(bool) {}
 void screen_close() {}
