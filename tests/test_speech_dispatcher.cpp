@@ -26,6 +26,8 @@
 #include "platform/platform.h"
 #include "platform/speech/speech_engines.h"
 #include "runtime/speech.h"
+#include "settings/settings.h"
+#include "support/game_test.h"
 
 namespace {
 
@@ -35,8 +37,11 @@ class FakeDaemon {
 public:
     // `modules`: its output modules, one line each; `saysBeforeLeaving`: texts
     // it takes before it closes the connection (0: never leaves).
-    FakeDaemon(std::vector<std::string> modules, bool answers, int saysBeforeLeaving = 0)
-        : modules_(std::move(modules)), answers_(answers), leaveAfter_(saysBeforeLeaving) {
+    // `rate` and `volume`: its user's own, on its -100..100 scales.
+    FakeDaemon(std::vector<std::string> modules, bool answers, int saysBeforeLeaving = 0, int rate = 0,
+               int volume = 100)
+        : modules_(std::move(modules)), answers_(answers), leaveAfter_(saysBeforeLeaving), rate_(rate),
+          volume_(volume) {
         path_ = (std::filesystem::temp_directory_path() /
                  ("skyrend_speechd_" + std::to_string(::getpid()) + ".sock")).string();
         ::unlink(path_.c_str());
@@ -117,6 +122,8 @@ private:
             for (const auto& m : modules_) r += "250-" + m + "\r\n";
             return r + "250 OK MODULE LIST SENT\r\n";
         }
+        if (line == "GET RATE" || line == "GET VOLUME")
+            return "251-" + std::to_string(line == "GET RATE" ? rate_ : volume_) + "\r\n251 OK GET RETURN\r\n";
         if (line == "LIST SYNTHESIS_VOICES")
             return "249-English (America)\ten-US\tnone\r\n249-en+Annie\ten\tAnnie\r\n"
                    "249 OK VOICE LIST SENT\r\n";
@@ -131,6 +138,7 @@ private:
     const std::vector<std::string> modules_;
     const bool answers_;
     const int leaveAfter_;
+    const int rate_, volume_;
     int said_ = 0;
     std::string path_;
     int listen_ = -1;
@@ -468,6 +476,58 @@ TEST(SpeechDispatcher, AChosenDaemonThatStartsLaterTakesOverFromTheBuiltInVoice)
               "skyrend: speech-dispatcher answered; speaking through it\n");
     std::vector<std::string> seen = later.seen();
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "text Alpha"), 0) << "said once, by the built-in voice";
+}
+
+// A screen reader's daemon at rate 60 (about 340 words per minute) and
+// volume -40 (30 %): the player's first F3 makes speech faster and the first
+// F7 softer, stepping from what is heard, and the game says the value then
+// in force. At the daemon's defaults the user's values are left alone.
+TEST(SpeechDispatcher, ThePlayersKeysStepFromWhatTheDaemonSpeaksWith) {
+    const struct {
+        int rate, volume;            // the daemon's own
+        const char *rateSet, *volumeSet, *rateSaid, *volumeSaid;
+    } cases[] = {
+        {60, -40, "SET SELF RATE 69", "SET SELF VOLUME -60", "Speech rate 365", "Speech volume 20"},
+        {0, 100, "SET SELF RATE 9", "SET SELF VOLUME 80", "Speech rate 200", "Speech volume 90"},
+        {-100, -60, "SET SELF RATE -73", "SET SELF VOLUME -80", "Speech rate 105", "Speech volume 10"},
+    };
+    for (const auto& c : cases) {
+        gt::bringUp();
+        settings_open("");
+        FakeDaemon daemon(ESPEAK, true, 0, c.rate, c.volume);
+        speech_set_rate(SPEECH_RATE_DEFAULT);  // what the game gives at start
+        speech_set_volume(100);
+        testing::internal::CaptureStderr();
+        speech_init_with(speech::make_desktop_engine(speech_pcm_sink(), nullptr, std::chrono::milliseconds(1500)));
+        for (int i = 0; i < 5000 && speech_volume_in_force() < 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int code : {key::F3, key::F7}) {
+            gt::press(code);
+            keyboard_examine();
+            playerSettingsKeys();
+            gt::letGo(code);
+            keyboard_examine();
+            playerSettingsKeys();
+        }
+        speech_speak("Done");
+        bool done = daemon.wait_for("text Done");
+        speech_shutdown();
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(done);
+        std::vector<std::string> seen = daemon.seen();
+        // Each change may be passed again with the next one: every value
+        // passed is the one wanted.
+        for (const char* set : {c.rateSet, c.volumeSet}) {
+            const std::string kind = std::string(set).substr(0, std::string(set).rfind(' ') + 1);
+            std::vector<std::string> passed;
+            for (const auto& line : seen)
+                if (line.rfind(kind, 0) == 0) passed.push_back(line);
+            EXPECT_FALSE(passed.empty()) << set;
+            EXPECT_EQ(std::count(passed.begin(), passed.end(), set), static_cast<long>(passed.size())) << set;
+        }
+        for (const char* said : {c.rateSaid, c.volumeSaid})
+            EXPECT_EQ(trace::countOf(trace::speak(said)), 1) << said;
+    }
 }
 
 }  // namespace

@@ -31,13 +31,17 @@ void announce(const char* what, int value, SettingsSave saved) {
                                                      : "Settings are not kept, as no home folder is set");
 }
 
+// A screen reader's daemon keeps its user's rate and volume until the game
+// moves them: the player's keys step from what is heard, not from the game's
+// own values (a daemon at rate 60 is faster than 200 words per minute).
 void changeRate(int step) {
-    const int rate = std::clamp(settings().speechRate + step, SPEECH_RATE_MIN, SPEECH_RATE_MAX);
+    const int own = speech_rate_in_force();
+    const int from = own > 0 ? own : settings().speechRate;
+    const int rate = std::clamp(from + step, SPEECH_RATE_MIN, SPEECH_RATE_MAX);
     SettingsSave saved = SettingsSave::Kept;
-    if (rate != settings().speechRate) {
+    if (rate != settings().speechRate)
         saved = settings_change([rate](Settings& s) { s.speechRate = rate; });
-        speech_set_rate(rate);
-    }
+    if (rate != from) speech_set_rate(rate);
     // The rate is the game's own voice's; a player whose screen reader speaks
     // is told once that the key leaves the reader's rate alone.
     const bool tellOwnRate = speech_keeps_own_rate() && !game.readerRateTold;
@@ -58,12 +62,13 @@ void changeEffects(int step) {
 
 // The floor keeps the announcement audible, and with it the way back up.
 void changeSpeechVolume(int step) {
-    const int volume = std::clamp(settings().speechVolume + step, SPEECH_VOLUME_MIN, 100);
+    const int own = speech_volume_in_force();
+    const int from = own >= 0 ? own : settings().speechVolume;
+    const int volume = std::clamp(from + step, SPEECH_VOLUME_MIN, 100);
     SettingsSave saved = SettingsSave::Kept;
-    if (volume != settings().speechVolume) {
+    if (volume != settings().speechVolume)
         saved = settings_change([volume](Settings& s) { s.speechVolume = volume; });
-        speech_set_volume(volume);
-    }
+    if (volume != from) speech_set_volume(volume);
     announce("Speech volume", volume, saved);
 }
 

@@ -121,6 +121,13 @@ public:
     // A screen reader speaks at the rate its user gave it, which no game may
     // change: the player's rate keys then have nothing to change in it.
     virtual bool keeps_own_rate() const { return false; }
+    // What the player hears while the game has not moved them yet: a daemon
+    // set up for a screen reader keeps its user's rate (words per minute) and
+    // volume (percent) until then, and the player's keys step from those.
+    // 0 when the rate in force is the one the game gave, or is unknown; -1
+    // likewise for the volume.
+    virtual int rate_in_force() { return 0; }
+    virtual int volume_in_force() { return -1; }
 };
 // The best engine this platform has, or nullptr when none can speak. An
 // engine that synthesises in the process writes into `sink`, which outlives it.

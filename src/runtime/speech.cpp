@@ -117,6 +117,10 @@ void speech_set_voice(const std::string& name) {
     if (engine) engine->set_voice(voice);
 }
 
+int speech_rate_in_force() { return engine ? engine->rate_in_force() : 0; }
+
+int speech_volume_in_force() { return engine ? engine->volume_in_force() : -1; }
+
 bool speech_voice_refused() {
     bool byEngine = engine && engine->voice_refused();
     return std::exchange(voiceRefused, false) || byEngine;

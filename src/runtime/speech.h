@@ -23,6 +23,11 @@ void speech_set_rate(int wordsPerMinute);
 // True while a screen reader speaks: it keeps the rate its user gave it.
 bool speech_keeps_own_rate();
 void speech_set_voice(const std::string& name);   // "": the engine's own
+// What the player hears now when the engine keeps its user's own values (a
+// daemon set up for a screen reader, until the game moves them): words per
+// minute, and percent. 0 and -1 when what is in force is what the game gave.
+int speech_rate_in_force();
+int speech_volume_in_force();
 // True once after a voice name was refused (not a plausible name, or one the
 // engine does not list; said on stderr): the default voice speaks instead.
 bool speech_voice_refused();

@@ -32,6 +32,9 @@ public:
     int set_volume(int percent) override {
         return both([&](plat::SpeechEngine& e) { return e.set_volume(percent); });
     }
+    // The daemon's own values while it speaks; the built-in voice's are ours.
+    int rate_in_force() override { return useDaemon_ ? daemon_->rate_in_force() : 0; }
+    int volume_in_force() override { return useDaemon_ ? daemon_->volume_in_force() : -1; }
     // Either voice may refuse a name; the player is told once either way.
     bool voice_refused() override {
         bool builtin = builtin_ && builtin_->voice_refused();

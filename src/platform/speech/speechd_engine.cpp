@@ -59,6 +59,10 @@ struct Shared {
     bool voiceChanged = false;
     VoiceWish wish;
     bool refused = false;  // the daemon does not list the player's voice; not yet told above
+    // The user's own rate and volume, read from the daemon on connecting
+    // (the daemon's -100..100); unknown until then.
+    bool ownKnown = false;
+    int ownRate = 0, ownVolume = 0;
 };
 
 // Words per minute to the daemon's -100..100, whose 0 is the usual 175 wpm
@@ -66,6 +70,20 @@ struct Shared {
 int daemon_rate(int wpm) {
     if (wpm <= 175) return wpm <= 80 ? -100 : (wpm - 175) * 100 / 95;
     return wpm >= 450 ? 100 : (wpm - 175) * 100 / 275;
+}
+
+// ... and back: the words per minute that a daemon's rate stands for.
+int rate_wpm(int rate) { return 175 + rate * (rate <= 0 ? 95 : 275) / 100; }
+
+// What the user hears from the daemon before the game changes anything, so
+// the player's first step goes from there. Read once per connection (a
+// restarted daemon may have other values).
+void read_own(Shared& s, SPDConnection* c) {
+    int rate = spd_get_voice_rate(c), volume = spd_get_volume(c);
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.ownKnown = rate >= -100 && rate <= 100 && volume >= -100 && volume <= 100;
+    s.ownRate = rate;
+    s.ownVolume = volume;
 }
 
 // The voice's name as the daemon lists it, or "". Asked only when the player
@@ -201,6 +219,7 @@ void use(Shared& s, SPDConnection* c) {
         std::lock_guard<std::mutex> hold(notifyLock);
         notifySink = s.sink;
     }
+    read_own(s, c);
     serve(s, c);
     {
         std::lock_guard<std::mutex> hold(notifyLock);
@@ -273,9 +292,12 @@ public:
     speech::DaemonState wait(std::chrono::milliseconds limit, std::string* why) override;
     std::deque<std::string> take_unsaid() override;
     // The user's own rate and volume (set up for their screen reader) stay
-    // until the player moves ours away from its default.
+    // when the game starts with its defaults, until the player moves them.
     int set_rate(int wordsPerMinute) override {
-        if (!rateMoved_ && daemon_rate(wordsPerMinute) == 0) return 1;
+        if (!rateMoved_ && !rateGiven_ && daemon_rate(wordsPerMinute) == 0) {
+            rateGiven_ = true;
+            return 1;
+        }
         rateMoved_ = true;
         return change([&](Shared& s) {
             s.wish.rate = daemon_rate(wordsPerMinute);
@@ -286,13 +308,24 @@ public:
         if (name.empty()) return 1;
         return change([&](Shared& s) { s.wish.voice = name; });
     }
+    int rate_in_force() override {
+        std::lock_guard<std::mutex> hold(shared_->lock);
+        return rateMoved_ || !shared_->ownKnown ? 0 : rate_wpm(shared_->ownRate);
+    }
+    int volume_in_force() override {
+        std::lock_guard<std::mutex> hold(shared_->lock);
+        return volumeMoved_ || !shared_->ownKnown ? -1 : (shared_->ownVolume + 100) / 2;
+    }
     bool voice_refused() override {
         std::lock_guard<std::mutex> hold(shared_->lock);
         return std::exchange(shared_->refused, false);
     }
     // The daemon plays the audio itself, so its volume is set there.
     int set_volume(int percent) override {
-        if (!volumeMoved_ && percent == 100) return 1;
+        if (!volumeMoved_ && !volumeGiven_ && percent == 100) {
+            volumeGiven_ = true;
+            return 1;
+        }
         volumeMoved_ = true;
         return change([&](Shared& s) {
             s.wish.volume = percent * 2 - 100;
@@ -312,6 +345,8 @@ private:
     std::thread worker_;
     bool rateMoved_ = false;    // game thread: our rate has been given to the daemon
     bool volumeMoved_ = false;  // ... and our volume
+    bool rateGiven_ = false;    // game thread: the start's rate came (later ones are the player's)
+    bool volumeGiven_ = false;  // ... and the start's volume
 };
 
 speech::DaemonState SpeechdEngine::state(std::string* why) {
