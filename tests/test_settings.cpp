@@ -434,22 +434,14 @@ TEST(CommandLine, OptionsInGnuStyle) {
 TEST(PlayerKeys, EachKeyStepsItsSettingAndSaysIt) {
     gt::bringUp();
     settings_open("");
-    auto tapKey = [](int code) {
-        gt::press(code);
-        keyboard_examine();
-        playerSettingsKeys();
-        gt::letGo(code);
-        keyboard_examine();
-        playerSettingsKeys();
-    };
     speech_speak("Ships killed: 3");
-    tapKey(key::F3);
-    tapKey(key::F5);
-    tapKey(key::F7);
-    tapKey(key::F7);
-    tapKey(key::F8);
-    for (int i = 0; i < 5; ++i) tapKey(key::F2);
-    tapKey(key::F4);
+    gt::tapPlayerKey(key::F3);
+    gt::tapPlayerKey(key::F5);
+    gt::tapPlayerKey(key::F7);
+    gt::tapPlayerKey(key::F7);
+    gt::tapPlayerKey(key::F8);
+    for (int i = 0; i < 5; ++i) gt::tapPlayerKey(key::F2);
+    gt::tapPlayerKey(key::F4);
     EXPECT_EQ(settings().speechRate, SPEECH_RATE_MIN);
     EXPECT_EQ(settings().effectsVolume, 90);
     EXPECT_EQ(settings().speechVolume, 90);
@@ -480,15 +472,6 @@ TEST(PlayerKeys, ARefusedVoiceIsToldOnceInSpeech) {
 
 namespace {
 
-void tapSettingsKey(int code) {
-    gt::press(code);
-    keyboard_examine();
-    playerSettingsKeys();
-    gt::letGo(code);
-    keyboard_examine();
-    playerSettingsKeys();
-}
-
 std::vector<std::string> spokenLines() {
     std::vector<std::string> said;
     for (const std::string& e : trace::lines())
@@ -502,7 +485,7 @@ std::vector<std::string> spokenLines() {
 TEST(PlayerKeys, SpeechVolumeStopsAtItsFloor) {
     gt::bringUp();
     settings_open("");
-    for (int i = 0; i < 10; ++i) tapSettingsKey(key::F7);
+    for (int i = 0; i < 10; ++i) gt::tapPlayerKey(key::F7);
     EXPECT_EQ(settings().speechVolume, SPEECH_VOLUME_MIN);
     const std::vector<std::string> said = spokenLines();
     ASSERT_EQ(said.size(), 10u);
@@ -518,9 +501,9 @@ TEST_F(SettingsFile, ASaveThatFailsIsSaidOnceARun) {
     std::ofstream(dir / "skyrend") << "a file where the folder should be";
     settings_open(path);
     testing::internal::CaptureStderr();
-    tapSettingsKey(key::F3);
-    tapSettingsKey(key::F3);
-    tapSettingsKey(key::F5);
+    gt::tapPlayerKey(key::F3);
+    gt::tapPlayerKey(key::F3);
+    gt::tapPlayerKey(key::F5);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
     const std::vector<std::string> expected = {trace::speak("Speech rate 200"),
@@ -533,11 +516,11 @@ TEST_F(SettingsFile, ASaveThatFailsIsSaidOnceARun) {
 TEST(PlayerKeys, ARunWithNoFolderForTheFileSaysSoOnce) {
     gt::bringUp();
     settings_open_nowhere();
-    tapSettingsKey(key::F8);  // already at the top: nothing changes, nothing to tell
-    tapSettingsKey(key::F6);
-    tapSettingsKey(key::F6);
-    tapSettingsKey(key::F5);
-    tapSettingsKey(key::F5);
+    gt::tapPlayerKey(key::F8);  // already at the top: nothing changes, nothing to tell
+    gt::tapPlayerKey(key::F6);
+    gt::tapPlayerKey(key::F6);
+    gt::tapPlayerKey(key::F5);
+    gt::tapPlayerKey(key::F5);
     const std::vector<std::string> expected = {
         trace::speak("Speech volume 100"), trace::speak("Effects volume 100"), trace::speak("Effects volume 100"),
         trace::speak("Effects volume 90"), trace::speak("Settings are not kept, as no home folder is set"),

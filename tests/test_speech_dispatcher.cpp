@@ -501,14 +501,7 @@ TEST(SpeechDispatcher, ThePlayersKeysStepFromWhatTheDaemonSpeaksWith) {
         speech_init_with(speech::make_desktop_engine(speech_pcm_sink(), nullptr, std::chrono::milliseconds(1500)));
         for (int i = 0; i < 5000 && speech_volume_in_force() < 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        for (int code : {key::F3, key::F7}) {
-            gt::press(code);
-            keyboard_examine();
-            playerSettingsKeys();
-            gt::letGo(code);
-            keyboard_examine();
-            playerSettingsKeys();
-        }
+        for (int code : {key::F3, key::F7}) gt::tapPlayerKey(code);
         speech_speak("Done");
         bool done = daemon.wait_for("text Done");
         speech_shutdown();

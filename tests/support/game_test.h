@@ -104,6 +104,17 @@ inline void tapInPlay(int code) {
     controlsFrame();
 }
 
+// One of the player's own keys (F2-F8) pressed and let go, handled as every
+// screen handles them.
+inline void tapPlayerKey(int code) {
+    press(code);
+    keyboard_examine();
+    playerSettingsKeys();
+    letGo(code);
+    keyboard_examine();
+    playerSettingsKeys();
+}
+
 // A released handle no longer plays (once the sound has finished; the test
 // sounds last 100 ms).
 inline bool stillHeld(int handle) {
