@@ -113,6 +113,7 @@ TEST(KeyBindings, TheFileKeepsBindingsThroughARestartAndRefusesABadOneWithOneLin
     settings_change([](Settings& s) { s.keys = KeyBindings(); });
     std::ifstream in(path);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
+    in.close();   // Windows cannot remove a folder that holds an open file
     EXPECT_NE(text.find("key-fire = LControl\n"), std::string::npos) << text;
     EXPECT_NE(text.find("key-radar = Raadar\n"), std::string::npos) << text;
     EXPECT_NE(text.find("speech-rate = 300\n"), std::string::npos) << text;
