@@ -8,6 +8,18 @@ namespace {
 constexpr int64_t MASK = MixerStream::CAPACITY - 1;
 constexpr float SCALE = 1.0f / 32768.0f;
 
+// A flush frees the ring's flushed slots for the next text at once, while a
+// block mixed across it may still read a few of them: the mixer and a writer
+// can meet on one slot. Its samples are therefore read and written as relaxed
+// atomics (plain moves on every target we build for); what the mixer plays
+// there is at worst a sample of the new text, never a torn or undefined one.
+int16_t load_sample(const int16_t* p) {
+    return __atomic_load_n(p, __ATOMIC_RELAXED);
+}
+void store_sample(int16_t* p, int16_t v) {
+    __atomic_store_n(p, v, __ATOMIC_RELAXED);
+}
+
 float cubic(float a, float b, float c, float d, float t) {
     float c1 = 0.5f * (c - a);
     float c2 = a - 2.5f * b + 2.0f * c - 0.5f * d;
@@ -55,7 +67,7 @@ int MixerStream::write(const int16_t* samples, int frames) {
     int n = static_cast<int>(std::clamp<int64_t>(room, 0, frames));
     for (int i = 0; i < n; ++i) {
         int16_t* slot = &ring[static_cast<size_t>((w + i) & MASK) * static_cast<size_t>(channels)];
-        for (int c = 0; c < channels; ++c) slot[c] = samples[i * channels + c];
+        for (int c = 0; c < channels; ++c) store_sample(&slot[c], samples[i * channels + c]);
     }
     written.store(w + n, std::memory_order_release);
     return n;
@@ -114,7 +126,7 @@ void MixerStream::close() {
 // A neighbour outside what is there (flushed, or not yet written) is silence.
 float MixerStream::tap(int64_t frame, int ch, int64_t low, int64_t high) const {
     if (frame < low || frame >= high) return 0.0f;
-    return ring[static_cast<size_t>(frame & MASK) * static_cast<size_t>(channels) + static_cast<size_t>(ch)];
+    return load_sample(&ring[static_cast<size_t>(frame & MASK) * static_cast<size_t>(channels) + static_cast<size_t>(ch)]);
 }
 
 float MixerStream::tail_tap(int64_t frame, int ch) const {
@@ -210,7 +222,7 @@ float MixerStream::power_ahead(double seconds) const {
         int64_t end = std::min(to, at + piece);
         for (int64_t f = at; f < end; ++f)
             for (int c = 0; c < channels; ++c) {
-                double x = ring[static_cast<size_t>(f & MASK) * static_cast<size_t>(channels) + static_cast<size_t>(c)];
+                double x = load_sample(&ring[static_cast<size_t>(f & MASK) * static_cast<size_t>(channels) + static_cast<size_t>(c)]);
                 sum += x * x;
             }
         top = std::max(top, sum / static_cast<double>(piece * channels));
