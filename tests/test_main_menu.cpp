@@ -138,6 +138,37 @@ TEST_F(MainMenu, ContentCheckOnlineWaitsTwoToSevenSeconds) {
     EXPECT_NE(waits.front(), waits.back());
 }
 
+// F3 let go in the first and in the last pass of the online wait is heard
+// at once, and the wait lasts as long as without it.
+TEST_F(MainMenu, ContentCheckWaitTakesThePlayersKeysAndLastsAsLong) {
+    const std::string menuKeys = std::string(SKIP_LOGOS) + hub::taps({"Down", "Down", "Return"}, 1000);
+    auto runWith = [&](const std::string& keys) {
+        hub::freshRun(data.path());
+        random_seed(3);
+        EXPECT_EQ(runProgram(menuKeys + keys + quitAt(12000)), 0);
+        const int cue = hub::loadedHandle("Sounds/misc/M_Unavailable.wav");
+        return std::make_pair(firstTime("speech_speak", "\"Checking for downloadable content\""),
+                              firstTime("sound_play", std::to_string(cue) + " once"));
+    };
+    const auto [checking, cueAt] = runWith("");
+    struct Case {
+        const char* name;
+        uint32_t down, up, said;
+    };
+    // Each pass is a snapshot (1 ms) and a sleep; the last one falls on the
+    // wait's end, when the cue plays.
+    const Case cases[] = {{"first pass", checking + 1, checking + 2, checking + 18},
+                          {"last pass", cueAt - 17, cueAt, cueAt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [checkingNow, cueNow] = runWith(std::to_string(c.down) + " down F3\n" +
+                                                   std::to_string(c.up) + " up F3\n");
+        EXPECT_EQ(checkingNow, checking);
+        EXPECT_EQ(cueNow, cueAt);
+        EXPECT_EQ(hub::timesOf("speech_speak", "\"Speech rate"), std::vector<uint32_t>{c.said});
+    }
+}
+
 TEST_F(MainMenu, ContentCheckOfflineSaysSoWithoutWaiting) {
     headless::set_offline(true);
     ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + hub::taps({"Down", "Down", "Return"}, 1000) +

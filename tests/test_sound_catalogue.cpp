@@ -173,6 +173,51 @@ TEST_F(Catalogue, AnEngineIsHeardLowAndHighLeftAndRightUntilReturnCutsItShort) {
     EXPECT_LT(stop - start, 1200u);
 }
 
+// Escape leaves the catalogue from its menu, and during a sound it cuts the
+// sound short first: nothing is described, and the main menu is back.
+TEST_F(Catalogue, EscapeCutsTheSoundAndLeavesTheCatalogue) {
+    struct Case {
+        const char* name;
+        int item;              // 0: Escape in the menu, no sound played
+        uint32_t escapeAfter;  // ms after the sound began
+        uint32_t demoMs;       // how long it plays when nothing cuts it
+    };
+    const Case cases[] = {{"in the menu", 0, 0, 0},
+                          {"the first sound, at once", 1, 0, 2500},
+                          {"the last sound, near its end", CATALOGUE_SIZE, 2400, 2500},
+                          {"an engine's last step", 11, 7900, 8000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hub::freshRun(data.path());
+        std::string keys;
+        uint32_t t = 3000;
+        for (int n = 1; n < c.item; n++, t += 100) keys += std::to_string(t) + " tap Down\n";
+        if (c.item > 0) keys += std::to_string(t) + " tap Return\n";
+        // The Return is seen let go 50 ms after its tap begins, within a pass.
+        const uint32_t escape = c.item > 0 ? t + 50 + c.escapeAfter : t;
+        keys += std::to_string(escape) + " tap Escape\n";
+        ASSERT_EQ(run("1000 tap 0x2E\n" + keys + exitAt(escape + 4000)), 0);
+
+        const std::vector<std::string> said = hub::spoken();
+        EXPECT_EQ(std::count(said.begin(), said.end(), said.at(0)), 2);   // the main menu twice
+        EXPECT_EQ(said.back(), "Exit");
+        EXPECT_EQ(game.mainMenuChoice, 5);
+        for (int i = 0; i < CATALOGUE_SIZE; i++)
+            EXPECT_EQ(std::count(said.begin(), said.end(), CATALOGUE[i].description), 0) << CATALOGUE[i].item;
+        if (c.item == 0) {
+            EXPECT_EQ(hub::loadedHandle(CATALOGUE[0].path), -1);
+            continue;
+        }
+        const std::string sound = handle(CATALOGUE[c.item - 1].path);
+        const uint32_t played = hub::timesOf("sound_play", sound).at(0);
+        const uint32_t stopped = hub::timesOf("sound_stop", sound).at(0);
+        // Stopped in the pass that sees Escape let go, 50 ms after it went down.
+        EXPECT_GE(stopped, escape + 50);
+        EXPECT_LT(stopped, escape + 50 + PASS_MS + 1);
+        EXPECT_LT(stopped - played, c.demoMs);
+    }
+}
+
 // Both menu files missing, the catalogue visited twice: the built-in menus,
 // and one stderr line for each missing file.
 TEST_F(Catalogue, MissingMenuFilesGiveTheBuiltInMenusAndOneLineEach) {

@@ -105,11 +105,13 @@ bool returnCloses(const MenuHooks* hooks) {
     return hooks == nullptr || hooks->choose == nullptr || !hooks->choose(game.menuSelection);
 }
 
-// A release of one of the hooks' extra keys: the result it closes the menu with, else 0.
+// A release of one of the hooks' extra keys (or of Escape where it leaves):
+// the result it closes the menu with, else 0.
 int extraKeyResult(const MenuHooks* hooks) {
     if (hooks == nullptr) return 0;
     if (hooks->extraKey != 0 && key_released(hooks->extraKey)) return MENU_EXTRA_KEY;
     if (hooks->secondKey != 0 && key_released(hooks->secondKey)) return MENU_SECOND_KEY;
+    if (hooks->leaves && actionReleased(Action::Leave)) return MENU_LEFT;
     return 0;
 }
 

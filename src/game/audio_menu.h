@@ -18,9 +18,11 @@ struct MenuHooks {
     bool (*choose)(int item); // Return calls it with the menu still open; false closes the menu
                               // as usual, returning the item (nullptr: always close)
     int secondKey = 0;        // as extraKey, returning MENU_SECOND_KEY
+    bool leaves = false;      // Escape (on release) closes the menu, returning MENU_LEFT
 };
 constexpr int MENU_EXTRA_KEY = -2;   // never an item number
 constexpr int MENU_SECOND_KEY = -3;
+constexpr int MENU_LEFT = -4;
 
 // runMenu, except that a menu file that cannot be opened is replaced by
 // `fallback` (nullptr: behave exactly as runMenu), and `hooks` if given.

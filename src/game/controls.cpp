@@ -8,4 +8,5 @@
 int actionKey(Action a) { return settings().keys[a]; }
 int actionHeld(Action a) { return key_pushed(actionKey(a)); }
 int actionReleased(Action a) { return key_released(actionKey(a)); }
+int pauseKeyReleased() { return actionReleased(Action::Pause) | key_released(key::PAUSE); }
 

@@ -10,6 +10,9 @@
 int actionKey(Action a);        // the key code bound to `a` now
 int actionHeld(Action a);       // key_pushed of that key
 int actionReleased(Action a);   // key_released of that key
+// The pause key bound (P) or the Pause key let go. Both are tested on every
+// call, so each one's release is seen once.
+int pauseKeyReleased();
 // `text` with every key it names (in the help, the intro and the sound
 // catalogue) turned to the key the player bound; unchanged with the game's
 // own keys.

@@ -58,8 +58,7 @@ void setPaused(int on) {
 // Only a loss counts: a window that never had the keys (no display) would
 // otherwise hold the game paused for good.
 bool pauseControls(bool focused, bool& hadFocus) {
-    // Both keys are tested every pass, so each one's release is seen once.
-    const int pressed = actionReleased(Action::Pause) | key_released(key::PAUSE);
+    const int pressed = pauseKeyReleased();
     const bool lost = hadFocus && !focused;
     hadFocus = focused;
     if (lost && !game.paused && settings().pauseOnFocusLoss) setPaused(1);

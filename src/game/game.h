@@ -61,6 +61,19 @@ void playerSettingsKeys();
 // The player's settings given to the services (at start-up).
 void applyPlayerSettings();
 void tellVoiceRefused();      // once, when the chosen voice was refused
+// How a wait ends when no key ends it: at the first pass at or after its
+// time (a sound demonstrated is heard until the menu's next pass), or on its
+// last millisecond exactly (a wait that stands for a fixed delay).
+enum class WaitEnding { AtAPass, Exactly };
+struct WaitRules {
+    WaitEnding ending;
+    bool choose;   // Return (on release) ends the wait
+    bool leave;    // Escape (on release) ends the wait
+};
+enum class WaitEnd { Elapsed, Chosen, Left };
+// Waits `ms` while the player's keys (F2-F8, P or Pause) keep working; the
+// time paused does not count.
+WaitEnd waitWithPlayerKeys(int ms, const WaitRules& rules);
 void musicVolumeKeys(int music);                    // PageUp/PageDown held: musicVolume, applied to `music`
 void loadScreenMusic(const std::string& musicName);  // the open menu's or reader's loop, into screenMusic
 // The cues of a menu or the reader: paths[0] opens it (played at once).

@@ -44,11 +44,13 @@ void speakerTest() {
 }
 
 // Contacts nothing: the answer depends only on whether the network came up.
+// Its waits are as long as ever, with the player's keys at work.
 void contentCheck() {
+    const WaitRules keysOnly = {WaitEnding::Exactly, false, false};
     if (game.networkAvailable) {
         speech_stop();
         speech_speak("Checking for downloadable content");
-        delay_ms(2000 + random_int(5000));
+        waitWithPlayerKeys(2000 + random_int(5000), keysOnly);
         loadCue(asset::UNAVAILABLE);
         sound_play(game.cueSound);
         speech_speak("No downloadable content available to you. Go play some more!");
@@ -57,7 +59,7 @@ void contentCheck() {
         sound_play(game.cueSound);
         speech_speak("Your connection is offline.");
     }
-    delay_ms(1000);
+    waitWithPlayerKeys(1000, keysOnly);
 }
 
 }  // namespace

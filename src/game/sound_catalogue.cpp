@@ -1,5 +1,6 @@
 // The sound catalogue. Return plays the chosen sound with the menu's music
 // stopped, then speaks what it means; Return again cuts a long one short.
+// Escape leaves the catalogue, during a sound too.
 #include "game/sound_catalogue.h"
 
 #include "game/asset_paths.h"
@@ -94,57 +95,52 @@ constexpr int LOOP_MS = 5000;
 constexpr int BEEPS_MS = 1500;
 constexpr int RADAR_BEAT_MS = 5 * 17;  // every fifth frame of about 17 ms
 
-// Waits `ms`; false when Return cut the sound short.
-bool listen(int ms) {
-    const uint32_t end = elapsed_ms() + static_cast<uint32_t>(ms);
-    while (elapsed_ms() < end) {
-        keyboard_examine();
-        if (actionReleased(Action::Choose)) return false;
-        frame_delay_ms(FRAME_PAUSE_MS);
-    }
-    return true;
-}
+// Waits `ms` with the player's keys at work: Return cuts the sound short,
+// Escape cuts it and leaves the catalogue.
+WaitEnd listen(int ms) { return waitWithPlayerKeys(ms, {WaitEnding::AtAPass, true, true}); }
 
-bool playEngine(int sound) {
+WaitEnd playEngine(int sound) {
     sound_play(sound, SOUND_LOOP);
     for (int hz : {SHIP_PITCH_LOWEST, SHIP_PITCH_HIGHEST}) {
         sound_set_frequency(sound, hz);
         for (int pan : {-100, 100}) {
             sound_set_pan(sound, pan);
-            if (!listen(ENGINE_STEP_MS)) return false;
+            if (const WaitEnd end = listen(ENGINE_STEP_MS); end != WaitEnd::Elapsed) return end;
         }
     }
-    return true;
+    return WaitEnd::Elapsed;
 }
 
-bool playBeeps(int sound) {
+WaitEnd playBeeps(int sound) {
     for (int t = 0; t < BEEPS_MS; t += RADAR_BEAT_MS) {
         sound_play(sound);   // restarts the beep, as the radar does
-        if (!listen(RADAR_BEAT_MS)) return false;
+        if (const WaitEnd end = listen(RADAR_BEAT_MS); end != WaitEnd::Elapsed) return end;
     }
-    return true;
+    return WaitEnd::Elapsed;
 }
 
-void demonstrate(const CatalogueEntry& entry) {
+WaitEnd demonstrate(const CatalogueEntry& entry) {
     const int sound = sound_load(ANY_ID, entry.path);
+    WaitEnd end = WaitEnd::Elapsed;
     switch (entry.demo) {
-    case Demo::ONCE: sound_play(sound); listen(ONE_SHOT_MS); break;
-    case Demo::ENGINE: playEngine(sound); break;
-    case Demo::BEEPS: playBeeps(sound); break;
-    case Demo::LOOP: sound_play(sound, SOUND_LOOP); listen(LOOP_MS); break;
+    case Demo::ONCE: sound_play(sound); end = listen(ONE_SHOT_MS); break;
+    case Demo::ENGINE: end = playEngine(sound); break;
+    case Demo::BEEPS: end = playBeeps(sound); break;
+    case Demo::LOOP: sound_play(sound, SOUND_LOOP); end = listen(LOOP_MS); break;
     }
     sound_stop(sound);
     sound_free(sound);
+    return end;
 }
 
 // The menu's chooser: an entry is played and the menu stays open; the back
-// item (or any item past the entries) closes it.
+// item (or any item past the entries), or Escape during the sound, closes it.
 bool chooseEntry(int item) {
     if (item < 1 || item > CATALOGUE_SIZE) return false;
     const CatalogueEntry& entry = CATALOGUE[item - 1];
     speech_stop();
     sound_stop(game.screenMusic);
-    demonstrate(entry);
+    if (demonstrate(entry) == WaitEnd::Left) return false;
     speech_speak(withKeysInForce(entry.description));
     sound_play(game.screenMusic, SOUND_LOOP);
     return true;
@@ -163,6 +159,6 @@ const BuiltInMenu& builtInCatalogue() {
 }  // namespace
 
 void soundCatalogue() {
-    static const MenuHooks hooks = {0, chooseEntry};
+    static const MenuHooks hooks = {0, chooseEntry, 0, true};
     runMenuOr("sounds", "Menu", &builtInCatalogue(), &hooks);
 }

@@ -101,6 +101,7 @@ public:
     // Held voices fade out, keep their place and are not heard (the game is
     // paused); let go, they fade back in. Streams go on.
     void hold_voices(bool on) { voicesHeld.store(on, std::memory_order_relaxed); }
+    bool voices_held() const { return voicesHeld.load(std::memory_order_relaxed); }
     void set_speech_sounding(bool on);        // speech heard outside the streams (a daemon)
     void set_bus_tap(BusTap tap, void* user); // before the audio thread starts
 
