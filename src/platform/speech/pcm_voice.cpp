@@ -31,6 +31,7 @@ void PcmVoice::finish() {
         queue_.clear();
     }
     wake_.notify_all();
+    interrupt();
     if (worker_.joinable()) worker_.join();
     if (sinkOpen_) sink_.close();
     sinkOpen_ = false;
@@ -111,12 +112,20 @@ int PcmVoice::speak(const std::string& utf8) {
 }
 
 int PcmVoice::stop() {
-    std::lock_guard<std::mutex> hold(lock_);
-    ++generation_;
-    queue_.clear();
-    if (sinkOpen_) sink_.flush();
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        ++generation_;
+        queue_.clear();
+        if (sinkOpen_) sink_.flush();
+    }
     wake_.notify_all();  // a worker waiting for room gives up at once
+    interrupt();
     return 1;
+}
+
+bool PcmVoice::text_stopped() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return current_ != generation_ || quit_;
 }
 
 }  // namespace speech

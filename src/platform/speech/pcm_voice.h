@@ -40,12 +40,17 @@ protected:
     // room while the sink is full. False: the text was stopped, the voice
     // ends or the sink is gone, so the rest of the text is dropped.
     bool deliver(const int16_t* pcm, int samples, int piece = INT_MAX);
+    // True when the text being synthesised was stopped (or the voice ends).
+    bool text_stopped();
 
 private:
     // On the worker, which owns the library:
     virtual bool begin(std::string& why) = 0;       // before any text
     virtual void say(const std::string& utf8) = 0;  // one text, through deliver()
     virtual void end() {}                           // after the last (or a failed begin)
+    // On the game thread, just after a stop or at the end: a library that can
+    // end a synthesis early is told to (the samples are refused anyway).
+    virtual void interrupt() {}
     // On the game thread, once begin() succeeded.
     virtual int sample_rate() const = 0;
 

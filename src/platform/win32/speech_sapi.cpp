@@ -1,12 +1,14 @@
-// The Windows voice: SAPI 5 renders each text into memory as 16-bit mono PCM
-// on the voice's worker thread (which owns every SAPI call), and the PCM goes
-// into the sink the runtime gave us, a stream voice of our mixer: so speech
-// sounds on the speech bus, ducks the game, and stops at once (PcmVoice keeps
-// the queue, the stop and the writes).
+// The Windows voice: SAPI 5 renders each text as 16-bit mono PCM into a
+// stream of ours (sapi_stream.h) whose writes go straight into the sink the
+// runtime gave us, a stream voice of our mixer: so the first words sound
+// while the rest renders, speech sounds on the speech bus and ducks the game
+// (PcmVoice keeps the queue, the stop and the writes). Every SAPI call is on
+// the voice's worker thread; a stop signals it, and it purges the render, so
+// the next text never waits behind a stopped one.
 //
 // A SAPI that cannot speak (no voice installed, or a call that fails: under
-// Wine Speak returns E_NOTIMPL) is found at start by a short test text, and
-// the game goes on without speech.
+// Wine 8 SAPI's stream object takes no base stream) is found at start by a
+// short test text, and the game goes on without speech.
 #include <windows.h>
 #include <sapi.h>
 
@@ -18,6 +20,7 @@
 
 #include "platform/platform.h"
 #include "platform/speech/pcm_voice.h"
+#include "platform/win32/sapi_stream.h"
 #include "platform/win32/speech_sapi.h"
 
 namespace {
@@ -40,39 +43,39 @@ std::string hex(HRESULT hr) {
     return text;
 }
 
-// Reads the whole memory stream back as samples.
-bool read_back(IStream* memory, std::vector<int16_t>& pcm) {
-    STATSTG stat{};
-    if (FAILED(memory->Stat(&stat, STATFLAG_NONAME))) return false;
-    pcm.resize(static_cast<size_t>(stat.cbSize.QuadPart / 2));
-    LARGE_INTEGER start{};
-    ULONG got = 0;
-    if (FAILED(memory->Seek(start, STREAM_SEEK_SET, nullptr))) return false;
-    if (pcm.empty()) return true;
-    return SUCCEEDED(memory->Read(pcm.data(), static_cast<ULONG>(pcm.size() * 2), &got));
-}
-
 }  // namespace
 
 namespace win32 {
 
-// One text to PCM through a fresh memory stream; the failing call's name and
-// code go to `why`.
-bool Sapi::render(const std::string& utf8, std::vector<int16_t>& pcm, std::string& why) {
+// One text through a fresh SAPI stream over `out`; the failing call's name
+// and code go to `why`. SAPI speaks asynchronously so that this thread can
+// wait for the end of the render and for a stop at once.
+bool Sapi::render(const std::string& utf8, IStream* out, HANDLE stopEvent, const std::function<bool()>& stopped,
+                  std::string& why) {
     WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, RATE, RATE * 2, 2, 16, 0};
-    IStream* memory = nullptr;
     ISpStream* stream = nullptr;
-    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &memory);
-    const char* step = "CreateStreamOnHGlobal";
-    if (SUCCEEDED(hr)) step = "SpStream", hr = CoCreateInstance(CLSID_SpStream, nullptr, CLSCTX_ALL, IID_ISpStream, reinterpret_cast<void**>(&stream));
-    if (SUCCEEDED(hr)) step = "SetBaseStream", hr = stream->SetBaseStream(memory, WAVE_FORMAT_EX_ID, &format);
+    const char* step = "SpStream";
+    HRESULT hr = CoCreateInstance(CLSID_SpStream, nullptr, CLSCTX_ALL, IID_ISpStream, reinterpret_cast<void**>(&stream));
+    if (SUCCEEDED(hr)) step = "SetBaseStream", hr = stream->SetBaseStream(out, WAVE_FORMAT_EX_ID, &format);
     if (SUCCEEDED(hr)) step = "SetOutput", hr = voice_->SetOutput(stream, TRUE);
-    if (SUCCEEDED(hr)) step = "Speak", hr = voice_->Speak(widen(utf8).c_str(), SPF_IS_NOT_XML, nullptr);
-    bool ok = SUCCEEDED(hr) && read_back(memory, pcm);
-    if (!ok) why = std::string("SAPI cannot speak (") + step + " failed: " + hex(hr) + ")";
+    if (SUCCEEDED(hr)) step = "Speak", hr = voice_->Speak(widen(utf8).c_str(), SPF_ASYNC | SPF_IS_NOT_XML, nullptr);
+    if (SUCCEEDED(hr)) {
+        HANDLE events[2] = {voice_->SpeakCompleteEvent(), stopEvent};
+        DWORD count = stopEvent ? 2 : 1;
+        while (WaitForMultipleObjects(count, events, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+            if (!stopped()) continue;  // a stop that came between texts
+            voice_->Speak(nullptr, SPF_PURGEBEFORESPEAK, nullptr);
+            break;
+        }
+        voice_->WaitUntilDone(INFINITE);
+        SPVOICESTATUS status{};
+        step = "the render";
+        if (SUCCEEDED(voice_->GetStatus(&status, nullptr)) && FAILED(status.hrLastResult) && !stopped())
+            hr = status.hrLastResult;
+    }
+    if (FAILED(hr)) why = std::string("SAPI cannot speak (") + step + " failed: " + hex(hr) + ")";
     if (stream) stream->Release();
-    if (memory) memory->Release();
-    return ok;
+    return SUCCEEDED(hr);
 }
 
 bool Sapi::open(std::string& why) {
@@ -84,8 +87,10 @@ bool Sapi::open(std::string& why) {
         return false;
     }
     if (FAILED(voice_->GetRate(&userRate_))) userRate_ = 0;
-    std::vector<int16_t> probe;
-    return render("Ready.", probe, why);
+    auto* probe = new win32::PcmStream([](const int16_t*, int) { return true; });
+    bool ok = render("Ready.", probe, nullptr, [] { return false; }, why);
+    probe->Release();
+    return ok;
 }
 
 long sapi_rate(long userRate, int wordsPerMinute) {
@@ -110,8 +115,12 @@ namespace {
 
 class SapiEngine final : public speech::PcmVoice {
 public:
-    explicit SapiEngine(plat::PcmSink& sink) : PcmVoice(sink, speech::Handover::Async) {}
-    ~SapiEngine() override { finish(); }
+    explicit SapiEngine(plat::PcmSink& sink)
+        : PcmVoice(sink, speech::Handover::Async), stopEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+    ~SapiEngine() override {
+        finish();
+        if (stopEvent_) CloseHandle(stopEvent_);
+    }
     const char* name() const override { return "SAPI 5"; }
     // Taken by the worker before its next text: SAPI is called on it alone.
     int set_rate(int wordsPerMinute) override {
@@ -124,10 +133,12 @@ private:
     bool begin(std::string& why) override;
     void say(const std::string& utf8) override;
     void end() override;
+    void interrupt() override { SetEvent(stopEvent_); }
     int sample_rate() const override { return RATE; }
 
-    win32::Sapi sapi_;          // the worker's only
-    std::vector<int16_t> pcm_;  // kept between texts: its room is reused
+    win32::Sapi sapi_;  // the worker's only
+    HANDLE stopEvent_;  // set by every stop: the worker purges a stopped render
+    bool told_ = false;
     std::mutex rateLock_;
     int rate_ = 0;              // words a minute asked for; 0: the user's own
 };
@@ -143,7 +154,12 @@ void SapiEngine::say(const std::string& utf8) {
         sapi_.set_words_per_minute(rate_);
     }
     std::string why;
-    if (sapi_.render(utf8, pcm_, why)) deliver(pcm_.data(), static_cast<int>(pcm_.size()), CHUNK);
+    auto* out = new win32::PcmStream([this](const int16_t* pcm, int samples) { return deliver(pcm, samples, CHUNK); });
+    if (!sapi_.render(utf8, out, stopEvent_, [this] { return text_stopped(); }, why) && !told_) {
+        told_ = true;  // once: a voice that fails, fails every text
+        std::fprintf(stderr, "skyrend: %s\n", why.c_str());
+    }
+    out->Release();
 }
 
 void SapiEngine::end() {

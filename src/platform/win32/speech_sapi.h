@@ -1,8 +1,12 @@
 // The SAPI 5 calls of the Windows voice: one voice that renders a text into
-// memory as PCM. Used on one thread, which has entered a COM apartment.
+// a stream as PCM, while it renders. Used on one thread, which has entered
+// COM's multithreaded apartment (SAPI writes the stream from its own thread).
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,8 +23,12 @@ public:
     // A voice that can speak: it renders a short test text. Sets `why` if not.
     bool open(std::string& why);
     void close();
-    // `utf8` as 22050 Hz 16-bit mono samples; sets `why` when SAPI fails.
-    bool render(const std::string& utf8, std::vector<int16_t>& pcm, std::string& why);
+    // Renders `utf8` as 22050 Hz 16-bit mono samples into `out`, returning
+    // when the render ends. When `stopEvent` is signalled and `stopped` says
+    // the text was stopped, the render is purged at once. Sets `why` when
+    // SAPI fails.
+    bool render(const std::string& utf8, IStream* out, HANDLE stopEvent, const std::function<bool()>& stopped,
+                std::string& why);
     // Speaks at about `wordsPerMinute`, counted from the rate the user set for
     // SAPI voices in Windows (which the voice starts with).
     void set_words_per_minute(int wordsPerMinute);
