@@ -367,11 +367,47 @@ TEST_F(AudioMenu, AnUnusableFileGivesTheBuiltInMenuAndSaysWhy) {
     }
 }
 
-// A menu file written as UTF-8 is spoken as the characters it holds.
-TEST_F(AudioMenu, Utf8MenuFilesAreReadAsUtf8) {
-    run("\xEF\xBB\xBFMen\xC3\xBC\nCaf\xC3\xA9\nTh\xC3\xA9\n", hub::taps({"Down", "Return"}));
-    EXPECT_EQ(hub::spoken(), (std::vector<std::string>{"Men\xC3\xBC", "Th\xC3\xA9"}))
-        << "the trace speaks UTF-8 of the characters the file held";
+// A menu file written as UTF-8 is spoken as the characters it holds, in any
+// script and in every form a file takes (with or without a byte-order mark,
+// LF or CR LF); a Windows-1252 file is read as before. A Polish or Russian
+// main menu is a whole menu, not replaced by the built-in one.
+TEST_F(AudioMenu, Utf8MenuFilesAreSpokenInTheirOwnScript) {
+    const std::string polish[] = {"Menu g\xC5\x82\xC3\xB3wne", "Rozpocznij gr\xC4\x99",
+                                  "Test g\xC5\x82o\xC5\x9Bnik\xC3\xB3w", "Sprawd\xC5\xBA dodatki", "Pomoc",
+                                  "Wyj\xC5\x9B" "cie"};
+    const std::string russian[] = {"\xD0\x9C\xD0\xB5\xD0\xBD\xD1\x8E", "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0\xD1\x82\xD1\x8C",
+                                   "\xD0\x97\xD0\xB2\xD1\x83\xD0\xBA", "\xD0\x94\xD0\xBE\xD0\xBF\xD0\xBE\xD0\xBB\xD0\xBD\xD0\xB5\xD0\xBD\xD0\xB8\xD1\x8F",
+                                   "\xD0\xA1\xD0\xBF\xD1\x80\xD0\xB0\xD0\xB2\xD0\xBA\xD0\xB0", "\xD0\x92\xD1\x8B\xD1\x85\xD0\xBE\xD0\xB4"};
+    const std::string german[] = {"Men\xC3\xBC", "Spiel", "Lautsprecher", "Inhalte", "Hilfe", "Schlie\xC3\x9F" "en"};
+    const char* const builtIn[] = {"A", "B", "C", "D", "Exit"};
+    const BuiltInMenu fallback = {"Menu\\test.mnu", "Built in", builtIn, 5};
+    auto file = [](const std::string (&lines)[6], const char* mark, const char* end) {
+        std::string out = mark;
+        for (const std::string& line : lines) out += line + end;
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        const std::string* lines;   // what is spoken: title, then items 1..5
+    } cases[] = {
+        {"Polish, UTF-8", file(polish, "", "\n"), polish},
+        {"Polish, UTF-8 with a mark, CR LF", file(polish, "\xEF\xBB\xBF", "\r\n"), polish},
+        {"Russian, UTF-8", file(russian, "", "\n"), russian},
+        {"Russian, UTF-8 with a mark", file(russian, "\xEF\xBB\xBF", "\n"), russian},
+        {"Russian, UTF-8, CR LF", file(russian, "", "\r\n"), russian},
+        {"German, Windows-1252", "Men\xFC\nSpiel\nLautsprecher\nInhalte\nHilfe\nSchlie\xDF" "en\n", german},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.write("Menu/test.mnu", c.bytes);
+        headless::clear_traced();
+        // Down to the last item, each spoken, then Return on it.
+        hub::useKeys(hub::taps({"Down", "Down", "Down", "Down", "Return"}));
+        EXPECT_EQ(runMenuOr("test", "Menu", &fallback), 5);
+        EXPECT_EQ(game.menuItems[1], c.lines[1]);
+        const std::vector<std::string> heard = {c.lines[0], c.lines[2], c.lines[3], c.lines[4], c.lines[5]};
+        EXPECT_EQ(hub::spoken(), heard);
+    }
 }
-
 }  // namespace

@@ -340,6 +340,24 @@ TEST_F(Speech, AccentedTextIsSpokenNotSpelledAsMarkup) {
     EXPECT_GT(peak(s), AUDIBLE) << "espeak-ng takes the converted text";
 }
 
+// A text in Polish or Russian (a menu file's) reaches the engine and the
+// trace in its own letters, not as question marks, and the built-in voice
+// says it.
+TEST_F(Speech, Utf8TextReachesTheEngineAsItIs) {
+    const std::string polish = "Wyj\xC5\x9B" "cie", russian = "\xD0\x92\xD1\x8B\xD1\x85\xD0\xBE\xD0\xB4";
+    std::vector<std::string> log;
+    speech_init_with(std::make_unique<Recorder>(&log));
+    speech_speak(polish);
+    speech_speak(russian);
+    EXPECT_EQ(log, (std::vector<std::string>{polish, russian}));
+    EXPECT_EQ(headless::traced(),
+              (std::vector<std::string>{"0 speech_speak \"" + polish + "\"", "0 speech_speak \"" + russian + "\""}));
+    speech_shutdown();
+
+    use_espeak();
+    EXPECT_GT(peak(render_alone(russian, 3000)), AUDIBLE) << "espeak-ng says the Russian word";
+}
+
 // ---- the trace --------------------------------------------------------------------
 
 TEST_F(Speech, EveryCallIsTracedAsTheGameMadeIt) {

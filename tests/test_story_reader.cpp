@@ -90,6 +90,8 @@ TEST_F(StoryReader, SplitsAtPeriodsOnlyAndDropsTheTail) {
         {"! and ? end nothing, tail dropped", "Run! Now? Yes. Gone! Away?", {"Run! Now? Yes."}},
         {"line breaks and quotes stay inside", "He said \"go.\"\nThen left.", {"He said \"go.", "\"\nThen left."}},
         {"period first", ".Rest.", {".", "Rest."}},
+        {"UTF-8: Polish and Russian", "Wyj\xC5\x9B" "cie. \xD0\x92\xD1\x8B\xD1\x85\xD0\xBE\xD0\xB4. \xD0\x92",
+         {"Wyj\xC5\x9B" "cie.", " \xD0\x92\xD1\x8B\xD1\x85\xD0\xBE\xD0\xB4."}},
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.name);

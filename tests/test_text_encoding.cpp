@@ -1,6 +1,7 @@
-// The game's 8-bit texts become UTF-8 as Windows-1252 reads them, and JSON
-// strings for the trace. The C library's own Windows-1252 table (iconv) is
-// the reference for every byte it defines.
+// The game's texts are UTF-8: file lines and texts that are not valid UTF-8
+// are read as Windows-1252, and JSON strings are made for the trace. The C
+// library's own Windows-1252 table (iconv) is the reference for every byte
+// it defines.
 #include <gtest/gtest.h>
 
 #include <iconv.h>
@@ -105,26 +106,38 @@ TEST(JsonQuote, TheTraceOfAnEightBitText) {
     EXPECT_EQ(json_quote(cp1252_to_utf8("\x93Go!\x94\n")), "\"\xE2\x80\x9CGo!\xE2\x80\x9D\\n\"");
 }
 
-// Menu files: valid UTF-8 (with or without a byte-order mark) becomes the
-// game's 8-bit text; anything else is Windows-1252 already and stays.
-TEST(Utf8ToCp1252, ValidUtf8IsDecodedAndTheRestKept) {
+// Menu files: valid UTF-8 (with or without a byte-order mark) is kept as it
+// is, whatever its script; anything else is Windows-1252 and becomes UTF-8.
+TEST(TextFromFile, ValidUtf8IsKeptAndTheRestReadAsWindows1252) {
     const struct {
         const char* name;
         std::string in, out;
     } cases[] = {
         {"ascii", "Start game", "Start game"},
-        {"e acute", "Caf\xC3\xA9", "Caf\xE9"},
-        {"byte-order mark", "\xEF\xBB\xBFMen\xC3\xBC", "Men\xFC"},
-        {"euro and dash (0x80..0x9F)", "\xE2\x82\xAC\xE2\x80\x94", "\x80\x97"},
-        {"no such character", "\xE4\xB8\xAD!", "?!"},
-        {"emoji", "\xF0\x9F\x98\x80", "?"},
-        {"already Windows-1252", "Caf\xE9", "Caf\xE9"},
-        {"cut sequence", "\xC3", "\xC3"},
-        {"overlong", "\xC0\xAF", "\xC0\xAF"},
-        {"surrogate", "\xED\xA0\x80", "\xED\xA0\x80"},
+        {"Polish", "Wyj\xC5\x9B" "cie", "Wyj\xC5\x9B" "cie"},
+        {"Russian", "\xD0\x92\xD1\x8B\xD1\x85\xD0\xBE\xD0\xB4", "\xD0\x92\xD1\x8B\xD1\x85\xD0\xBE\xD0\xB4"},
+        {"byte-order mark", "\xEF\xBB\xBFMen\xC3\xBC", "Men\xC3\xBC"},
+        {"byte-order mark alone", "\xEF\xBB\xBF", ""},
+        {"emoji, four bytes", "\xF0\x9F\x98\x80!", "\xF0\x9F\x98\x80!"},
+        {"Windows-1252", "Caf\xE9", "Caf\xC3\xA9"},
+        {"Windows-1252 euro and quotes", "\x80 \x93ok\x94", "\xE2\x82\xAC \xE2\x80\x9Cok\xE2\x80\x9D"},
+        {"cut sequence", "\xC3", "\xC3\x83"},
+        {"overlong", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+        {"surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+        {"mark, then Windows-1252", "\xEF\xBB\xBF" "Caf\xE9", "\xC3\xAF\xC2\xBB\xC2\xBF" "Caf\xC3\xA9"},
     };
-    for (const auto& c : cases) EXPECT_EQ(utf8_to_cp1252(c.in), c.out) << c.name;
-    // What the trace then speaks is the character the file held.
-    EXPECT_EQ(cp1252_to_utf8(utf8_to_cp1252("\xEF\xBB\xBF" "Caf\xC3\xA9")), "Caf\xC3\xA9");
+    for (const auto& c : cases) {
+        EXPECT_EQ(text_from_file(c.in), c.out) << c.name;
+        EXPECT_TRUE(is_utf8(text_from_file(c.in))) << c.name;
+    }
+}
+
+// What reaches an engine: the game's UTF-8 as it is; 8-bit text as
+// Windows-1252 reads it, so both kinds of text sound as they were written.
+TEST(TextToUtf8, Utf8StaysAndEightBitTextIsConverted) {
+    EXPECT_EQ(text_to_utf8("Ships killed: 12"), "Ships killed: 12");
+    EXPECT_EQ(text_to_utf8("Wyj\xC5\x9B" "cie"), "Wyj\xC5\x9B" "cie");
+    EXPECT_EQ(text_to_utf8("Caf\xE9"), "Caf\xC3\xA9");
+    EXPECT_EQ(text_to_utf8(""), "");
 }
 }  // namespace

@@ -29,16 +29,16 @@ void openMenuSounds(const std::string& musicName) {
 // Title, then every further line is an item; the test comes after the read,
 // so a file that holds only a title (or nothing) still gives one empty item.
 // Lines past the 1000th item have no room in the table and are not read.
-// Lines in valid UTF-8 become the game's 8-bit text; others are taken as it.
+// Lines in valid UTF-8 are kept as they are; others are read as Windows-1252.
 void readMenuFile(int file) {
-    game.menuTitle = utf8_to_cp1252(file_read_line(file));
+    game.menuTitle = text_from_file(file_read_line(file));
     game.menuItems.assign(MAX_SLOTS + 1, std::string());
     game.menuSelection = 0;
     game.menuItemCount = 0;
     do {
         game.menuSelection++;
         game.menuItemCount++;
-        game.menuItems[game.menuSelection] = utf8_to_cp1252(file_read_line(file));
+        game.menuItems[game.menuSelection] = text_from_file(file_read_line(file));
     } while (!file_at_end(file) && game.menuItemCount < MAX_SLOTS);
 }
 

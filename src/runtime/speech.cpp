@@ -1,6 +1,7 @@
 // Speech service: the game's two operations on whatever engine the platform
-// found. Texts arrive as Windows-1252 bytes and leave as UTF-8. Every call is
-// traced as the game made it, with or without an engine.
+// found. Texts arrive and leave as UTF-8 (8-bit Windows-1252 text, which is
+// not valid UTF-8, is converted). Every call is traced as the game made it,
+// with or without an engine.
 #include "runtime/speech.h"
 
 #include <cctype>
@@ -79,7 +80,7 @@ int speech_speak(const std::string& text) {
 }
 
 int speech_speak_aside(const std::string& text) {
-    std::string utf8 = cp1252_to_utf8(text);
+    std::string utf8 = text_to_utf8(text);
     if (plat::tracing()) plat::trace("speech_speak " + json_quote(utf8));
     if (!engine) return 0;
     if (utf8.empty()) return 1;  // nothing to say, and what is queued stays

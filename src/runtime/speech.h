@@ -1,5 +1,5 @@
 // Speech service: speak and stop, both asynchronous. Texts are the game's
-// 8-bit texts (Windows-1252); the service converts them for the engine.
+// UTF-8 texts; one that is not valid UTF-8 is read as Windows-1252.
 #pragma once
 
 #include <memory>

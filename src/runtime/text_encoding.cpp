@@ -40,26 +40,21 @@ bool nextCodePoint(const std::string& text, size_t& i, unsigned& cp) {
     return cp >= kLeast[more] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
 }
 
-char toCp1252(unsigned cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
-    for (unsigned b = 0; b < 32; ++b)
-        if (kHigh[b] == cp || (kHigh[b] == 0 && cp == 0x80 + b)) return static_cast<char>(0x80 + b);
-    return '?';
-}
-
 }  // namespace
 
-std::string utf8_to_cp1252(const std::string& text) {
-    size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    std::string out;
-    out.reserve(text.size());
+bool is_utf8(const std::string& text) {
     unsigned cp = 0;
-    for (size_t i = start; i < text.size();) {
-        if (!nextCodePoint(text, i, cp)) return text;
-        out += toCp1252(cp);
-    }
-    return out;
+    for (size_t i = 0; i < text.size();)
+        if (!nextCodePoint(text, i, cp)) return false;
+    return true;
 }
+
+std::string text_from_file(const std::string& line) {
+    if (!is_utf8(line)) return cp1252_to_utf8(line);
+    return line.compare(0, 3, "\xEF\xBB\xBF") == 0 ? line.substr(3) : line;
+}
+
+std::string text_to_utf8(const std::string& text) { return is_utf8(text) ? text : cp1252_to_utf8(text); }
 
 std::string cp1252_to_utf8(const std::string& bytes) {
     std::string out;

@@ -1,4 +1,6 @@
-// The game's texts are 8-bit Windows-1252; engines and the trace want UTF-8.
+// The game's texts are UTF-8, as the engines and the trace want them. Files
+// may hold UTF-8 or Windows-1252; text that is not valid UTF-8 is taken to be
+// Windows-1252 (a file of the game's first years) and converted.
 #pragma once
 
 #include <string>
@@ -8,8 +10,13 @@
 std::string cp1252_to_utf8(const std::string& bytes);
 // A JSON string literal: only '"', '\\' and control characters are escaped.
 std::string json_quote(const std::string& utf8);
-// Text read from a file written today is mostly UTF-8: valid UTF-8 (a
-// leading byte-order mark dropped) becomes the game's 8-bit text, a character
-// Windows-1252 lacks becoming '?'. Anything else is taken to be Windows-1252
-// already and comes back unchanged.
-std::string utf8_to_cp1252(const std::string& text);
+// True when `text` is valid UTF-8 throughout: no cut, overlong or surrogate
+// sequence.
+bool is_utf8(const std::string& text);
+// A line read from a text file as the game's text: valid UTF-8 stays as it is
+// (a leading byte-order mark dropped); anything else is read as
+// Windows-1252.
+std::string text_from_file(const std::string& line);
+// The game's text as an engine and the trace take it: valid UTF-8 as it is,
+// anything else read as Windows-1252.
+std::string text_to_utf8(const std::string& text);
