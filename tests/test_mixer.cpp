@@ -462,6 +462,33 @@ TEST(MixerStreams, AFlushFreesTheRingAtOnce) {
     m.stream_close(id);
 }
 
+// The duck's look ahead: the loudest 20 ms piece written and not yet played
+// within the reach asked for. Speech beyond the reach comes into it as the
+// mixer plays on; a flushed text counts no more, however loud, from the
+// first block after its stop; the piece being written counts as far as it
+// is written.
+TEST(MixerStreams, ThePowerAheadIsTheLoudestPieceWithinReach) {
+    const float loud = 0.25f, quiet = 1000.0f * 1000.0f / (32768.0f * 32768.0f);
+    MixerStream s;
+    ASSERT_TRUE(s.open(22050, 1));
+    std::vector<float> out(2 * 9600);
+    std::vector<int16_t> silence(22050, 0), big(4420, 16384), small(4420, 1000);
+    s.write(silence.data(), 22050);  // one second of silence, then the loud word
+    s.write(big.data(), 4400);       // to the middle of a piece
+    EXPECT_EQ(s.power_ahead(1.0), 0.0f) << "the loud word is out of reach";
+    s.mix(out.data(), 9600);  // 200 ms played: the whole word comes within reach
+    EXPECT_NEAR(s.power_ahead(1.0), loud, 1e-6f);
+    s.flush();
+    s.write(small.data(), 4420);  // from the middle of that piece to the end of another
+    EXPECT_NEAR(s.power_ahead(1.0), quiet, 1e-9f) << "the flushed word still counts";
+    s.flush();
+    s.write(big.data(), 220);  // half a piece written so far
+    EXPECT_NEAR(s.power_ahead(1.0), loud * 220 / 441, 1e-6f);
+    s.write(big.data(), 221);
+    EXPECT_NEAR(s.power_ahead(1.0), loud, 1e-6f) << "the piece's end, written later, is added";
+    s.close();
+}
+
 // A stopped text (a flush of its stream) fades out over FADE_FRAMES instead
 // of stepping to silence, at the mixer's rate and resampled, in mono and in
 // stereo, and when a stop, a next text and its stop all come before the

@@ -47,6 +47,9 @@ bool MixerStream::open(int rate, int ch) {
     oldestNeeded.store(0);
     readFrame = 0;
     readFrac = 0;
+    piece = std::max(1, rate / 50);
+    summedTo = summedFlush = 0;
+    partSum = 0;
     state.store(Open, std::memory_order_release);
     return true;
 }
@@ -209,23 +212,49 @@ bool MixerStream::mix(float* out, int frames) {
     return sounding;
 }
 
-// The loudest 20 ms piece, as the duck's follower of the played speech
-// sees a word: quickly up, slowly down.
-float MixerStream::power_ahead(double seconds) const {
-    if (state.load(std::memory_order_acquire) != Open) return 0.0f;
-    int64_t from = std::max(readFrame, flushedTo.load(std::memory_order_acquire));
-    int64_t to = std::min(written.load(std::memory_order_acquire), from + static_cast<int64_t>(seconds * rate));
-    const int64_t piece = std::max(1, rate / 50);
-    double top = 0;
-    for (int64_t at = from; at < to; at += piece) {
-        double sum = 0;
-        int64_t end = std::min(to, at + piece);
-        for (int64_t f = at; f < end; ++f)
+// Sums the frames up to `to` into their pieces. A piece the mixer jumped
+// into (it played frames before they were summed) counts from there; one
+// cut by a flush counts from the flush: the frames before it are dropped.
+void MixerStream::sum_pieces(int64_t to) {
+    while (summedTo < to) {
+        int64_t k = summedTo / piece;
+        int64_t end = std::min(to, (k + 1) * piece);
+        for (int64_t f = summedTo; f < end; ++f)
             for (int c = 0; c < channels; ++c) {
                 double x = load_sample(&ring[static_cast<size_t>(f & MASK) * static_cast<size_t>(channels) + static_cast<size_t>(c)]);
-                sum += x * x;
+                partSum += x * x;
             }
-        top = std::max(top, sum / static_cast<double>(piece * channels));
+        piecePower[k % PIECES] = static_cast<float>(partSum / static_cast<double>(piece * channels));
+        summedTo = end;
+        if (end == (k + 1) * piece) partSum = 0;
     }
-    return static_cast<float>(top) * SCALE * SCALE;
+}
+
+// The sums go on from `at`: in a new piece (or after a flush, whose piece's
+// earlier frames are dropped) from nothing.
+void MixerStream::restart_sums(int64_t at, bool flushed) {
+    if (flushed || at / piece != summedTo / piece) {
+        partSum = 0;
+        piecePower[(at / piece) % PIECES] = 0;
+    }
+    summedTo = at;
+}
+
+// The loudest 20 ms piece, as the duck's follower of the played speech
+// sees a word: quickly up, slowly down. Each frame is summed once, so a
+// block costs the frames that came within reach since the last one.
+float MixerStream::power_ahead(double seconds) {
+    if (state.load(std::memory_order_acquire) != Open) return 0.0f;
+    int64_t flushed = flushedTo.load(std::memory_order_acquire);
+    if (flushed != summedFlush) {
+        summedFlush = flushed;
+        restart_sums(flushed, true);
+    }
+    int64_t from = std::max(readFrame, flushed);
+    if (summedTo < from) restart_sums(from, false);
+    int64_t reach = std::min(static_cast<int64_t>(seconds * rate), (PIECES - 2) * piece);
+    sum_pieces(std::min(written.load(std::memory_order_acquire), from + reach));
+    float top = 0;
+    for (int64_t k = from / piece; k * piece < summedTo; ++k) top = std::max(top, piecePower[k % PIECES]);
+    return top * SCALE * SCALE;
 }

@@ -40,7 +40,8 @@ public:
     void skip();
     // The power of what is written and not yet played, over at most the
     // next `seconds`: the speech that is about to sound (0 when none).
-    float power_ahead(double seconds) const;
+    // Each 20 ms piece is summed once, as it comes within reach.
+    float power_ahead(double seconds);
 
 private:
     enum State { Free, Open, Closing };
@@ -52,6 +53,8 @@ private:
     void copy_tail();
     void start_tail();
     void mix_tail(float* out, int frames);
+    void sum_pieces(int64_t to);
+    void restart_sums(int64_t at, bool flushed);
 
     std::atomic<int> state{Free};
     std::mutex writerLock;               // write and flush from several threads
@@ -73,4 +76,13 @@ private:
     int64_t tailFrame = 0;               // the fading tail's read position
     uint32_t tailFrac = 0;
     int tailLeft = 0;                    // frames of fade still to play; 0: none
+    // The power of each 20 ms piece of the stream (piece k holds frames
+    // [k * piece, (k + 1) * piece)), summed from `summedTo` on, the last one
+    // perhaps in part; a ring of the pieces in reach.
+    static constexpr int PIECES = 128;   // over 1 s at any rate (rate / piece < 100)
+    int64_t piece = 1;
+    int64_t summedTo = 0;
+    int64_t summedFlush = 0;             // the flush those sums come after
+    double partSum = 0;                  // of the piece `summedTo` is in
+    float piecePower[PIECES] = {};
 };
