@@ -2,8 +2,8 @@
 // on each channel through the buses at full volume, pan, rate and length,
 // gain glides that land exactly, fades where a voice starts or stops off
 // rest, the buses and the duck, the master limiter, voices nobody hears
-// still moving on, and the quality of the cubic resampler (what a 1 kHz tone
-// at 75000 Hz from 44100 Hz leaves behind).
+// still moving on, and the quality of the resampler (no image or alias of a
+// tone within 60 dB of it, at every rate the game plays).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +16,7 @@
 #include "runtime/mixer_limiter.h"
 #include "runtime/mixer_stream.h"
 #include "runtime/sound_laws.h"
+#include "tone_fit.h"
 
 namespace {
 
@@ -152,26 +153,28 @@ TEST(MixerGlide, AChangeDuringAGlideStartsFromWhereTheGainIs) {
 
 // A voice that does not start at rest fades in; stopping, freeing or
 // restarting fades the old play out; the largest step anywhere is a
-// fraction of what the waveform would have jumped.
+// fraction of what the waveform would have jumped; at the output's rate
+// and resampled, slower and faster.
 TEST(MixerFades, StartsAndStopsOffRestNeverStep) {
     enum class End { Stop, Destroy, Restart };
-    for (End end : {End::Stop, End::Destroy, End::Restart}) {
-        Rig rig;
-        Voice* v = rig.mixer.create_voice(constant(48000, 0.8f));
-        rig.mixer.play(v, true, 1, 1, 48000);
-        rig.run(1000, 100);
-        if (end == End::Stop) rig.mixer.stop(v);
-        if (end == End::Destroy) rig.mixer.destroy(v);
-        if (end == End::Restart) rig.mixer.play(v, true, 1, 1, 48000);
-        rig.run(1000, 100);
-        float step = rig.largest_step(0, rig.rendered());
-        EXPECT_LT(step, 2.0f * 0.8f / Mixer::FADE_FRAMES) << static_cast<int>(end);
-        EXPECT_NEAR(rig.at(0), 0.8f / Mixer::FADE_FRAMES, 1e-7) << static_cast<int>(end);   // faded in
-        EXPECT_EQ(rig.at(500), 0.8f) << static_cast<int>(end);
-        float after = end == End::Restart ? 0.8f : 0.0f;
-        EXPECT_EQ(rig.at(1000 + Mixer::FADE_FRAMES + 10), after) << static_cast<int>(end);
-        if (end != End::Destroy) rig.mixer.destroy(v);
-    }
+    for (int rate : {48000, 22050, 75000})
+        for (End end : {End::Stop, End::Destroy, End::Restart}) {
+            Rig rig;
+            Voice* v = rig.mixer.create_voice(constant(48000, 0.8f));
+            rig.mixer.play(v, true, 1, 1, rate);
+            rig.run(1000, 100);
+            if (end == End::Stop) rig.mixer.stop(v);
+            if (end == End::Destroy) rig.mixer.destroy(v);
+            if (end == End::Restart) rig.mixer.play(v, true, 1, 1, rate);
+            rig.run(1000, 100);
+            float step = rig.largest_step(0, rig.rendered());
+            EXPECT_LT(step, 2.0f * 0.8f / Mixer::FADE_FRAMES) << rate << " " << static_cast<int>(end);
+            EXPECT_NEAR(rig.at(0), 0.8f / Mixer::FADE_FRAMES, 1e-7) << rate << " " << static_cast<int>(end);  // faded in
+            EXPECT_NEAR(rig.at(500), 0.8f, 1e-6) << rate << " " << static_cast<int>(end);
+            float after = end == End::Restart ? 0.8f : 0.0f;
+            EXPECT_NEAR(rig.at(1000 + Mixer::FADE_FRAMES + 10), after, 1e-6) << rate << " " << static_cast<int>(end);
+            if (end != End::Destroy) rig.mixer.destroy(v);
+        }
 }
 
 TEST(MixerLimiter, NeverOverTheCeilingAndTransparentBelowIt) {
@@ -374,53 +377,74 @@ TEST(MixerStereo, EachSourceChannelGoesToItsSide) {
     rig.mixer.destroy(v);
 }
 
-// Fits a sine of the known frequency (least squares) and returns the rest's power
-// relative to the tone's, in dB: everything the resampler added.
-double residual_db(const std::vector<float>& x, size_t from, size_t n, double hz, double rate) {
-    double ss = 0, sc = 0, cc = 0, xs = 0, xc = 0;
-    for (size_t i = from; i < from + n; ++i) {
-        double w = 2 * std::numbers::pi * hz * static_cast<double>(i) / rate, s = std::sin(w), c = std::cos(w);
-        ss += s * s, sc += s * c, cc += c * c, xs += x[i] * s, xc += x[i] * c;
-    }
-    double det = ss * cc - sc * sc;
-    double a = (xs * cc - xc * sc) / det, b = (xc * ss - xs * sc) / det;
-    double tone = 0, rest = 0;
-    for (size_t i = from; i < from + n; ++i) {
-        double w = 2 * std::numbers::pi * hz * static_cast<double>(i) / rate;
-        double fit = a * std::sin(w) + b * std::cos(w);
-        tone += fit * fit;
-        double r = x[i] - fit;
-        rest += r * r;
-    }
-    return 10 * std::log10(rest / tone);
+std::shared_ptr<const Samples> sine16(int rate, double hz, int frames, double amplitude) {
+    auto s = std::make_shared<Samples>();
+    s->rate = rate;
+    s->channels = 1;
+    s->frames = frames;
+    for (int k = 0; k < frames; ++k)
+        s->pcm16.push_back(static_cast<int16_t>(std::lround(32767 * amplitude * std::sin(2 * std::numbers::pi * hz * k / rate))));
+    return s;
 }
 
-TEST(MixerQuality, A1kToneAt75000HzFrom44100HzStaysClean) {
+// The left channel of one second of a looping voice.
+std::vector<float> played(std::shared_ptr<const Samples> s, int rate) {
     Rig rig;
-    Voice* v = rig.mixer.create_voice(sine(44100, 1000, 44100, 0.5f));
-    rig.mixer.play(v, true, 1, 1, 75000);
+    Voice* v = rig.mixer.create_voice(std::move(s));
+    rig.mixer.play(v, true, 1, 1, rate);
     rig.run(48000);
+    rig.mixer.destroy(v);
     std::vector<float> left;
     for (size_t i = 0; i < rig.out.size(); i += 2) left.push_back(rig.out[i]);
-    double hz = 1000.0 * 75000.0 / 44100.0;
-    double db = residual_db(left, 1000, 24000, hz, 48000);
-    std::printf("1 kHz at 75000 Hz from 44100 Hz: %.1f Hz tone, everything else at %.1f dB\n", hz, db);
-    EXPECT_LT(db, -80.0);
-    rig.mixer.destroy(v);
+    return left;
 }
 
-TEST(MixerQuality, CubicFollowsTheWaveAtOddRates) {
-    for (int rate : {22050, 44100, 30011, 96000}) {
+// A tone under the band's edge comes through with every image (a source
+// slower than the output) and alias (faster) more than 60 dB under it, at
+// the game's rates: its files' 22050 to 48000 Hz played from half to four
+// times the output rate; the ships' pitches and the hit cue at 75000 Hz,
+// the endless music up to 87000 Hz. A tone the speed-up pushes over the
+// output's Nyquist frequency leaves nothing within 60 dB of it where its
+// alias would land (here at 16 kHz or under). 16-bit sources, as the
+// files are, and one float source.
+TEST(MixerQuality, NoImageOrAliasWithin60dB) {
+    struct Row { int source; double hz; int rate; bool isFloat; };
+    const Row clean[] = {{44100, 1000, 75000, true},  {44100, 1000, 75000, false}, {22050, 441, 22050, false},
+                         {22050, 6000, 22050, false}, {44100, 9000, 44100, false}, {44100, 441, 30011, false},
+                         {48000, 11000, 96000, false}, {44100, 5000, 87000, false}, {48000, 5000, 192000, false}};
+    for (const Row& r : clean) {
+        auto s = r.isFloat ? sine(r.source, r.hz, r.source, 0.5f) : sine16(r.source, r.hz, r.source, 0.5);
+        double hz = r.hz * r.rate / r.source;
+        double db = tone_fit::rest_db(played(s, r.rate), 1000, 24000, hz, 48000);
+        std::printf("%.0f Hz of %d Hz at %d Hz: everything else at %.1f dB\n", r.hz, r.source, r.rate, db);
+        EXPECT_LT(db, -60.0) << r.hz << " Hz of " << r.source << " at " << r.rate;
+    }
+    const Row over[] = {{48000, 16000, 96000, false}, {44100, 19000, 75000, false}, {44100, 17000, 87000, false},
+                        {48000, 10000, 192000, false}, {22050, 5000, 192000, false}};
+    for (const Row& r : over) {
+        double db = tone_fit::power_db(played(sine16(r.source, r.hz, r.source, 0.5), r.rate), 1000, 24000, 0.5);
+        std::printf("%.0f Hz of %d Hz at %d Hz, over the output's band: alias at %.1f dB\n", r.hz, r.source, r.rate, db);
+        EXPECT_LT(db, -60.0) << r.hz << " Hz of " << r.source << " at " << r.rate;
+    }
+}
+
+// Speech comes in at 22050 Hz: a tone near its band's edge leaves no image
+// within 60 dB in the output.
+TEST(MixerQuality, SpeechStreamHasNoImageWithin60dB) {
+    for (double hz : {441.0, 8000.0}) {
         Rig rig;
-        Voice* v = rig.mixer.create_voice(sine(rate, 441, rate, 0.5f));
-        rig.mixer.play(v, true, 1, 1, rate);
-        rig.run(9600);
+        int id = rig.mixer.stream_open(22050, 1);
+        std::vector<int16_t> tone(22050);
+        for (size_t k = 0; k < tone.size(); ++k)
+            tone[k] = static_cast<int16_t>(std::lround(16384 * std::sin(2 * std::numbers::pi * hz * static_cast<double>(k) / 22050)));
+        rig.mixer.stream_write(id, tone.data(), 22050);
+        rig.run(24000);
         std::vector<float> left;
         for (size_t i = 0; i < rig.out.size(); i += 2) left.push_back(rig.out[i]);
-        double db = residual_db(left, 100, 9000, 441.0, 48000);
-        std::printf("441 Hz at %d Hz: everything else at %.1f dB\n", rate, db);
-        EXPECT_LT(db, -85.0) << rate;
-        rig.mixer.destroy(v);
+        double db = tone_fit::rest_db(left, 1000, 20000, hz, 48000);
+        std::printf("speech stream, %.0f Hz at 22050 Hz: everything else at %.1f dB\n", hz, db);
+        EXPECT_LT(db, -60.0) << hz;
+        rig.mixer.stream_close(id);
     }
 }
 

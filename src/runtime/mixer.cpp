@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/mixer_kernels.h"
+#include "runtime/mixer_sinc.h"
 #include "runtime/mixer_stream.h"
 
 namespace {
@@ -40,6 +41,7 @@ constexpr double SPEECH_AHEAD_S = 1.0;
 }  // namespace
 
 Mixer::Mixer() : scratch(2 * CHUNK + 8) {
+    sinc_init();  // here, so the audio thread only reads the tables
     for (auto& b : buses) b.assign(2 * CHUNK, 0.0f);
     for (auto& t : busTarget) t.store(1.0f);
     queued.reserve(1024);

@@ -1,64 +1,24 @@
 // Resampling and gain kernels. SSE2 only (every x86-64 has it), so the
-// baseline build runs them; the cubic works on four output frames at once.
+// baseline build runs them; the resampler works on four output frames at
+// once, with the windowed-sinc rows of mixer_sinc.
 #include "runtime/mixer_kernels.h"
 
 #include <emmintrin.h>
 
 #include <algorithm>
 
+#include "runtime/mixer_sinc.h"
+
 namespace {
 
-constexpr float FRAC_SCALE = 1.0f / 16777216.0f;  // top 24 bits of the 32-bit fraction
-
-inline float frac_of(uint64_t pos) {
-    return static_cast<float>(static_cast<uint32_t>(pos) >> 8) * FRAC_SCALE;
-}
-
-// Catmull-Rom through four neighbouring samples a (before), b, c, d at t in [0,1).
-inline float cubic(float a, float b, float c, float d, float t) {
-    float c1 = 0.5f * (c - a);
-    float c2 = a - 2.5f * b + 2.0f * c - 0.5f * d;
-    float c3 = 0.5f * (d - a) + 1.5f * (b - c);
-    return ((c3 * t + c2) * t + c1) * t + b;
-}
-
-inline __m128 cubic4(__m128 a, __m128 b, __m128 c, __m128 d, __m128 t) {
-    const __m128 half = _mm_set1_ps(0.5f), oneHalf = _mm_set1_ps(1.5f);
-    const __m128 two = _mm_set1_ps(2.0f), twoHalf = _mm_set1_ps(2.5f);
-    __m128 c1 = _mm_mul_ps(half, _mm_sub_ps(c, a));
-    __m128 c2 = _mm_sub_ps(_mm_add_ps(a, _mm_mul_ps(two, c)),
-                           _mm_add_ps(_mm_mul_ps(twoHalf, b), _mm_mul_ps(half, d)));
-    __m128 c3 = _mm_add_ps(_mm_mul_ps(half, _mm_sub_ps(d, a)), _mm_mul_ps(oneHalf, _mm_sub_ps(b, c)));
-    __m128 y = _mm_add_ps(_mm_mul_ps(c3, t), c2);
-    y = _mm_add_ps(_mm_mul_ps(y, t), c1);
-    return _mm_add_ps(_mm_mul_ps(y, t), b);
-}
-
-// The four taps of four frames (each pointer at a frame's first tap), turned
-// so that a holds every frame's first tap, b its second, and so on.
-inline void taps4(const float* f0, const float* f1, const float* f2, const float* f3, __m128& a, __m128& b,
-                  __m128& c, __m128& d) {
-    a = _mm_loadu_ps(f0), b = _mm_loadu_ps(f1), c = _mm_loadu_ps(f2), d = _mm_loadu_ps(f3);
-    _MM_TRANSPOSE4_PS(a, b, c, d);
-}
-// 16-bit taps are turned while still 16-bit, eight to a register, and
-// widened after: fewer steps than widening each frame's four and turning floats.
-inline __m128 widen_low(__m128i x) { return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16)); }
-inline __m128 widen_high(__m128i x) { return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16)); }
-inline void taps4(const int16_t* f0, const int16_t* f1, const int16_t* f2, const int16_t* f3, __m128& a,
-                  __m128& b, __m128& c, __m128& d) {
-    auto row = [](const int16_t* f) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(f)); };
-    __m128i ab = _mm_unpacklo_epi16(row(f0), row(f1)), cd = _mm_unpacklo_epi16(row(f2), row(f3));
-    __m128i first = _mm_unpacklo_epi32(ab, cd), second = _mm_unpackhi_epi32(ab, cd);
-    a = widen_low(first), b = widen_high(first), c = widen_low(second), d = widen_high(second);
-}
+constexpr uint64_t UNIT_STEP = uint64_t{1} << 32;
 
 inline float sample_at(const Samples& s, int64_t i, int ch) {
     size_t k = static_cast<size_t>(i) * static_cast<size_t>(s.channels) + static_cast<size_t>(ch);
     return s.is_float() ? s.pcmFloat[k] : static_cast<float>(s.pcm16[k]);
 }
 
-// A neighbour that may lie outside the data: a loop wraps, a single play hears silence.
+// A tap that may lie outside the data: a loop wraps, a single play hears silence.
 inline float tap(const Samples& s, int64_t i, int ch, bool loop) {
     if (i < 0 || i >= s.frames) {
         if (!loop) return 0.0f;
@@ -68,50 +28,104 @@ inline float tap(const Samples& s, int64_t i, int ch, bool loop) {
     return sample_at(s, i, ch);
 }
 
-float edge_frame(const Samples& s, uint64_t pos, bool loop, int ch) {
-    int64_t i = static_cast<int64_t>(pos >> 32);
-    return cubic(tap(s, i - 1, ch, loop), tap(s, i, ch, loop), tap(s, i + 1, ch, loop),
-                 tap(s, i + 2, ch, loop), frac_of(pos));
+// One channel of one frame whose taps may cross the data's ends.
+float edge_frame(const Samples& s, const SincKernel& k, uint64_t pos, bool loop, int ch) {
+    int64_t first = static_cast<int64_t>(pos >> 32) - k.taps / 2 + 1;
+    const int16_t* c = k.row(static_cast<uint32_t>(pos));
+    float sum = 0;
+    for (int j = 0; j < k.taps; ++j) sum += static_cast<float>(c[j]) * tap(s, first + j, ch, loop);
+    return sum * SINC_UNIT;
 }
 
-// Mono frames whose four neighbours all lie inside the data: no checks.
-// The position lives in a register for the whole run (through the
-// reference the compiler would store it at every frame), and the four
-// fractions are kept side by side in a vector: the low 32 bits of a sum are
-// the sum of the low 32 bits, so adding four steps there, wrapping as it
-// goes, gives each frame's fraction exactly as its own position would.
-template <class S>
-void mono_inside(const S* data, uint64_t& pos, uint64_t step, float* dst, int n) {
-    const __m128 fscale = _mm_set1_ps(FRAC_SCALE);
+// How many frames from pos keep every tap inside 0..len-1.
+int64_t frames_inside(int64_t len, uint64_t pos, uint64_t step, int taps) {
+    const int64_t half = taps / 2;
+    if (len <= 2 * half || static_cast<int64_t>(pos >> 32) < half - 1) return 0;
+    uint64_t limit = static_cast<uint64_t>(len - half) << 32;
+    if (pos >= limit) return 0;
+    return static_cast<int64_t>((limit - pos + step - 1) / step);
+}
+
+// Four int32 vectors to one vector of their four sums.
+inline __m128i sum4(__m128i a, __m128i b, __m128i c, __m128i d) {
+    __m128i ab = _mm_add_epi32(_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b));
+    __m128i cd = _mm_add_epi32(_mm_unpacklo_epi32(c, d), _mm_unpackhi_epi32(c, d));
+    return _mm_add_epi32(_mm_unpacklo_epi64(ab, cd), _mm_unpackhi_epi64(ab, cd));
+}
+
+// One frame's taps times its row, 8 at a time: pmaddwd multiplies 16-bit
+// samples by Q14 coefficients and adds pairs in 32 bits, which cannot
+// overflow (a row's magnitudes sum to well under 4).
+template <int BLOCKS>
+inline __m128i dot16(const int16_t* x, const int16_t* c) {
+    __m128i acc = _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(c)));
+    for (int b = 1; b < BLOCKS; ++b)
+        acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 8 * b)),
+                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 8 * b))));
+    return acc;
+}
+
+// Mono 16-bit frames whose taps all lie inside the data: no checks, four
+// frames to a turn. The position lives in a register for the whole run
+// (through the reference the compiler would store it at every frame).
+template <int BLOCKS>
+void mono16_inside(const int16_t* data, uint64_t& pos, uint64_t step, const SincKernel& k, float* dst, int n) {
+    const int back = BLOCKS * 4 - 1;
+    const __m128 unit = _mm_set1_ps(SINC_UNIT);
     uint64_t p = pos;
-    __m128i low = _mm_set_epi32(static_cast<int>(static_cast<uint32_t>(p + 3 * step)),
-                                static_cast<int>(static_cast<uint32_t>(p + 2 * step)),
-                                static_cast<int>(static_cast<uint32_t>(p + step)), static_cast<int>(static_cast<uint32_t>(p)));
-    const __m128i fourSteps = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(4 * step)));
-    int k = 0;
-    for (; k + 4 <= n; k += 4) {
-        __m128 r0, r1, r2, r3;
-        taps4(data + (p >> 32) - 1, data + ((p + step) >> 32) - 1, data + ((p + 2 * step) >> 32) - 1,
-              data + ((p + 3 * step) >> 32) - 1, r0, r1, r2, r3);
-        p += 4 * step;
-        __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(low, 8)), fscale);
-        low = _mm_add_epi32(low, fourSteps);
-        _mm_storeu_ps(dst + k, cubic4(r0, r1, r2, r3, t));
+    int f = 0;
+    auto frame = [&](uint64_t q) { return dot16<BLOCKS>(data + (q >> 32) - back, k.row(static_cast<uint32_t>(q))); };
+    for (; f + 4 <= n; f += 4, p += 4 * step) {
+        __m128i s = sum4(frame(p), frame(p + step), frame(p + 2 * step), frame(p + 3 * step));
+        _mm_storeu_ps(dst + f, _mm_mul_ps(_mm_cvtepi32_ps(s), unit));
     }
-    for (; k < n; ++k, p += step) {
-        const S* q = data + (p >> 32);
-        dst[k] = cubic(static_cast<float>(q[-1]), static_cast<float>(q[0]), static_cast<float>(q[1]),
-                       static_cast<float>(q[2]), frac_of(p));
+    for (; f < n; ++f, p += step) {
+        __m128i a = frame(p);
+        a = _mm_add_epi32(a, _mm_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 3, 2)));
+        a = _mm_add_epi32(a, _mm_shuffle_epi32(a, _MM_SHUFFLE(2, 3, 0, 1)));
+        dst[f] = static_cast<float>(_mm_cvtsi128_si32(a)) * SINC_UNIT;
     }
     pos = p;
 }
 
-// How many frames from pos keep all four neighbours inside 0..frames-1.
-int64_t frames_inside(int64_t len, uint64_t pos, uint64_t step) {
-    if (len < 4 || (pos >> 32) < 1) return 0;
-    uint64_t limit = static_cast<uint64_t>(len - 2) << 32;
-    if (pos >= limit) return 0;
-    return static_cast<int64_t>((limit - pos + step - 1) / step);
+void mono16_run(const int16_t* data, uint64_t& pos, uint64_t step, const SincKernel& k, float* dst, int n) {
+    switch (k.taps / 8) {
+    case 2: return mono16_inside<2>(data, pos, step, k, dst, n);
+    case 3: return mono16_inside<3>(data, pos, step, k, dst, n);
+    case 4: return mono16_inside<4>(data, pos, step, k, dst, n);
+    case 5: return mono16_inside<5>(data, pos, step, k, dst, n);
+    case 6: return mono16_inside<6>(data, pos, step, k, dst, n);
+    case 7: return mono16_inside<7>(data, pos, step, k, dst, n);
+    default: return mono16_inside<9>(data, pos, step, k, dst, n);
+    }
+}
+
+// Any other frames whose taps lie inside the data (stereo or float
+// sources: the music, a few voices): plain loops.
+template <class S>
+void any_inside(const S* data, int channels, uint64_t& pos, uint64_t step, const SincKernel& k, float* dst, int n) {
+    for (int f = 0; f < n; ++f, pos += step) {
+        const S* x = data + ((pos >> 32) - static_cast<uint64_t>(k.taps / 2 - 1)) * static_cast<uint64_t>(channels);
+        const int16_t* c = k.row(static_cast<uint32_t>(pos));
+        for (int ch = 0; ch < channels; ++ch) {
+            float sum = 0;
+            for (int j = 0; j < k.taps; ++j) sum += static_cast<float>(c[j]) * static_cast<float>(x[j * channels + ch]);
+            dst[f * channels + ch] = sum * SINC_UNIT;
+        }
+    }
+}
+
+// A step of exactly one from a whole frame plays the samples themselves.
+int copy_frames(const Samples& s, uint64_t& pos, float* dst, int n) {
+    int64_t at = static_cast<int64_t>(pos >> 32);
+    n = static_cast<int>(std::min<int64_t>(n, s.frames - at));
+    size_t from = static_cast<size_t>(at) * static_cast<size_t>(s.channels);
+    size_t count = static_cast<size_t>(n) * static_cast<size_t>(s.channels);
+    for (size_t i = 0; i < count; ++i)
+        dst[i] = s.is_float() ? s.pcmFloat[from + i] : static_cast<float>(s.pcm16[from + i]);
+    pos += static_cast<uint64_t>(n) << 32;
+    return n;
 }
 
 }  // namespace
@@ -119,6 +133,7 @@ int64_t frames_inside(int64_t len, uint64_t pos, uint64_t step) {
 int resample(const Samples& s, uint64_t& pos, uint64_t step, bool loop, float* dst, int frames,
              bool& ended) {
     const uint64_t end = static_cast<uint64_t>(s.frames) << 32;
+    const SincKernel& k = sinc_for_step(step);
     int done = 0;
     while (done < frames) {
         if (pos >= end) {
@@ -128,16 +143,21 @@ int resample(const Samples& s, uint64_t& pos, uint64_t step, bool loop, float* d
             }
             pos %= end;
         }
-        int64_t inside = s.channels == 1 ? frames_inside(s.frames, pos, step) : 0;
+        float* out = dst + done * s.channels;
+        if (step == UNIT_STEP && static_cast<uint32_t>(pos) == 0) {
+            done += copy_frames(s, pos, out, frames - done);
+            continue;
+        }
+        int64_t inside = frames_inside(s.frames, pos, step, k.taps);
         if (inside > 0) {
             int n = static_cast<int>(std::min<int64_t>(inside, frames - done));
-            if (s.is_float()) mono_inside(s.pcmFloat.data(), pos, step, dst + done, n);
-            else mono_inside(s.pcm16.data(), pos, step, dst + done, n);
+            if (s.channels == 1 && !s.is_float()) mono16_run(s.pcm16.data(), pos, step, k, out, n);
+            else if (s.is_float()) any_inside(s.pcmFloat.data(), s.channels, pos, step, k, out, n);
+            else any_inside(s.pcm16.data(), s.channels, pos, step, k, out, n);
             done += n;
             continue;
         }
-        for (int ch = 0; ch < s.channels; ++ch)
-            dst[done * s.channels + ch] = edge_frame(s, pos, loop, ch);
+        for (int ch = 0; ch < s.channels; ++ch) out[ch] = edge_frame(s, k, pos, loop, ch);
         pos += step;
         ++done;
     }

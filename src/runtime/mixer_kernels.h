@@ -8,9 +8,10 @@
 #include "runtime/mixer_samples.h"
 
 // Renders up to `frames` frames of `s` starting at `pos` (32.32 fixed point)
-// into dst (interleaved like the source) with 4-point cubic interpolation.
-// Moves pos on. Returns the frames written; fewer when a single play ran out,
-// in which case `ended` is set.
+// into dst (interleaved like the source) through the windowed-sinc kernel
+// for `step` (mixer_sinc.h; sinc_init() must have run). Moves pos on.
+// Returns the frames written; fewer when a single play ran out, in which
+// case `ended` is set.
 int resample(const Samples& s, uint64_t& pos, uint64_t step, bool loop, float* dst, int frames,
              bool& ended);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/mixer_rate.h"
+#include "runtime/mixer_sinc.h"
 
 namespace {
 constexpr int64_t MASK = MixerStream::CAPACITY - 1;
@@ -20,13 +21,23 @@ void store_sample(int16_t* p, int16_t v) {
     __atomic_store_n(p, v, __ATOMIC_RELAXED);
 }
 
-float cubic(float a, float b, float c, float d, float t) {
-    float c1 = 0.5f * (c - a);
-    float c2 = a - 2.5f * b + 2.0f * c - 0.5f * d;
-    float c3 = 0.5f * (d - a) + 1.5f * (b - c);
-    return ((c3 * t + c2) * t + c1) * t + b;
+// The stream's kernel: the long one while its source is slower than the
+// output (speech at 22050 Hz), else the voices' one for its step.
+const SincKernel& kernel_for(uint64_t step) { return step <= (uint64_t{1} << 32) ? sinc_long() : sinc_for_step(step); }
+
+// One channel of the frame at `frame` + `frac` through the kernel, its taps
+// read by `at` (which answers silence outside what is there).
+template <class Tap>
+float filtered(const SincKernel& k, int64_t frame, uint32_t frac, Tap at) {
+    const int16_t* c = k.row(frac);
+    int64_t first = frame - k.taps / 2 + 1;
+    float sum = 0;
+    for (int j = 0; j < k.taps; ++j) sum += static_cast<float>(c[j]) * at(first + j);
+    return sum * SINC_UNIT;
 }
 }  // namespace
+
+MixerStream::MixerStream() { sinc_init(); }
 
 bool MixerStream::open(int rate, int ch) {
     int expected = Free;
@@ -65,7 +76,7 @@ int MixerStream::write(const int16_t* samples, int frames) {
     // text). A block being mixed across the flush may still read stopped
     // frames; at worst it plays a few of the new ones in their place.
     int64_t oldest = std::max(oldestNeeded.load(std::memory_order_acquire),
-                              flushedTo.load(std::memory_order_acquire) - 3);
+                              flushedTo.load(std::memory_order_acquire) - SINC_MAX_REACH);
     int64_t room = oldest + CAPACITY - w;
     int n = static_cast<int>(std::clamp<int64_t>(room, 0, frames));
     for (int i = 0; i < n; ++i) {
@@ -90,11 +101,11 @@ void MixerStream::flush() {
 // the second in a text that has hardly begun.
 void MixerStream::copy_tail() {
     int64_t at = consumed.load(std::memory_order_acquire);
-    int64_t from = std::max(at - 1, flushedTo.load(std::memory_order_relaxed));
+    int64_t from = std::max(at - SINC_MAX_REACH, flushedTo.load(std::memory_order_relaxed));
     int64_t to = std::min(written.load(std::memory_order_relaxed), from + TAIL_FRAMES);
     int expected = tailState.load(std::memory_order_acquire);
     if (expected == TailReady && at >= tailFrom && at < tailTo) return;
-    if (to - from < 2) return;  // nothing left to play: nothing to fade
+    if (to <= std::max(at, from + 1)) return;  // nothing left to play: nothing to fade
     if (expected == TailFading || !tailState.compare_exchange_strong(expected, TailWriting, std::memory_order_acq_rel))
         return;
     for (int64_t f = from; f < to; ++f)
@@ -154,13 +165,12 @@ void MixerStream::start_tail() {
 // On a straight line from full level to silence, as a stopped voice fades.
 void MixerStream::mix_tail(float* out, int frames) {
     int n = std::min(frames, tailLeft);
+    const SincKernel& k = kernel_for(step);
     for (int i = 0; i < n; ++i) {
-        float t = static_cast<float>(tailFrac >> 8) * (1.0f / 16777216.0f);
         float g = SCALE * static_cast<float>(tailLeft - 1 - i) / static_cast<float>(MIXER_FADE_FRAMES);
         float v[2] = {0, 0};
         for (int c = 0; c < channels; ++c)
-            v[c] = g * cubic(tail_tap(tailFrame - 1, c), tail_tap(tailFrame, c), tail_tap(tailFrame + 1, c),
-                             tail_tap(tailFrame + 2, c), t);
+            v[c] = g * filtered(k, tailFrame, tailFrac, [&](int64_t f) { return tail_tap(f, c); });
         out[2 * i] += v[0];
         out[2 * i + 1] += channels == 2 ? v[1] : v[0];
         uint64_t next = static_cast<uint64_t>(tailFrac) + step;
@@ -190,12 +200,11 @@ bool MixerStream::mix(float* out, int frames) {
     bool fading = tailLeft > 0;
     if (fading) mix_tail(out, frames);
     bool sounding = readFrame < high || fading;
+    const SincKernel& k = kernel_for(step);
     for (int i = 0; i < frames && readFrame < high; ++i) {
-        float t = static_cast<float>(readFrac >> 8) * (1.0f / 16777216.0f);
         float v[2] = {0, 0};
         for (int c = 0; c < channels; ++c)
-            v[c] = SCALE * cubic(tap(readFrame - 1, c, low, high), tap(readFrame, c, low, high),
-                                 tap(readFrame + 1, c, low, high), tap(readFrame + 2, c, low, high), t);
+            v[c] = SCALE * filtered(k, readFrame, readFrac, [&](int64_t f) { return tap(f, c, low, high); });
         out[2 * i] += v[0];
         out[2 * i + 1] += channels == 2 ? v[1] : v[0];
         uint64_t next = static_cast<uint64_t>(readFrac) + step;
@@ -208,7 +217,7 @@ bool MixerStream::mix(float* out, int frames) {
         readFrac = 0;
     }
     consumed.store(readFrame, std::memory_order_release);
-    oldestNeeded.store(std::max<int64_t>(0, readFrame - 1), std::memory_order_release);
+    oldestNeeded.store(std::max<int64_t>(0, readFrame - SINC_MAX_REACH), std::memory_order_release);
     return sounding;
 }
 

@@ -21,9 +21,11 @@ public:
     static constexpr int64_t CAPACITY = int64_t{1} << 20;
     // Source frames a tail copy holds: the mixer may be one block (256
     // frames) past what it last reported when it sees the flush, and the
-    // fade then reads 192 frames more; at the highest rate (200 kHz) that is
-    // under 1900 source frames.
+    // fade then reads 192 frames more, and the kernel's reach either side;
+    // at the highest rate (200 kHz) that is under 1900 source frames.
     static constexpr int TAIL_FRAMES = 2048;
+
+    MixerStream();
 
     // ---- any thread ----
     bool open(int rate, int channels);   // only when not in use (state Free)

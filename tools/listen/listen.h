@@ -19,3 +19,6 @@ int hits_report(const std::string& data, const std::string& trace);
 // kills over their shots, the duck's shape, the endless phase against the
 // stages (the layers rebuilt from the trace with the files of DATA).
 int cues_report(const std::string& data, const std::string& prefix, const std::string& trace);
+// The mixer's resampler: images and aliases of sines at every rate the
+// game plays (its own file: resampler_report.cpp).
+int resampler_report();

@@ -62,3 +62,4 @@ render 3 0 seed3
 render 5 0 seed5
 render 7 1 seed7-endless
 "$listen" files "$build/data"
+"$listen" resampler

@@ -1,0 +1,107 @@
+#include "runtime/mixer_sinc.h"
+
+#include <array>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// The window's shape: a Kaiser beta of 6.8 puts its side lobes near -70 dB,
+// a margin over 60 for the phase and coefficient rounding.
+constexpr double BETA = 6.8;
+constexpr double PI = 3.14159265358979323846;
+
+double bessel_i0(double x) {
+    double sum = 1, term = 1;
+    for (int k = 1; k < 40; ++k) {
+        term *= (x / (2 * k)) * (x / (2 * k));
+        sum += term;
+        if (term < 1e-12 * sum) break;
+    }
+    return sum;
+}
+
+// The filter at distance t (source frames) from the position: a sinc cut at
+// `cut` cycles per source frame under a window `half` frames wide either side.
+double kernel_at(double t, double cut, double half) {
+    double u = t / half;
+    if (u <= -1 || u >= 1) return 0;
+    double x = 2 * cut * t;
+    double sinc = std::fabs(x) < 1e-12 ? 1 : std::sin(PI * x) / (PI * x);
+    return 2 * cut * sinc * bessel_i0(BETA * std::sqrt(1 - u * u)) / bessel_i0(BETA);
+}
+
+// One row per phase, each summing to exactly 1 in Q14 so that every phase
+// passes a constant alike (gains that differ by phase would modulate the
+// sound with the step's pattern).
+std::vector<int16_t> build_rows(int taps, double maxStep) {
+    std::vector<int16_t> rows(static_cast<size_t>(SINC_PHASES) * static_cast<size_t>(taps));
+    double cut = 0.5 / maxStep, half = taps / 2.0;
+    std::vector<double> h(static_cast<size_t>(taps));
+    for (int p = 0; p < SINC_PHASES; ++p) {
+        double phase = (p + 0.5) / SINC_PHASES;  // the middle of the fractions that pick this row
+        double sum = 0;
+        for (int k = 0; k < taps; ++k) sum += h[static_cast<size_t>(k)] = kernel_at(phase + half - 1 - k, cut, half);
+        // Rounded with the error carried to the next tap: the rounding's
+        // error then rises with frequency, and a low tone, where the ear
+        // hears it best, meets almost none (rounded alone, 441 Hz got
+        // -77 dB of noise).
+        int16_t* row = &rows[static_cast<size_t>(p) * static_cast<size_t>(taps)];
+        double carry = 0;
+        int total = 0, biggest = 0;
+        for (int k = 0; k < taps; ++k) {
+            carry += h[static_cast<size_t>(k)] / sum / SINC_UNIT;
+            row[k] = static_cast<int16_t>(std::lround(carry));
+            carry -= row[k];
+            total += row[k];
+            if (std::abs(row[k]) > std::abs(row[biggest])) biggest = k;
+        }
+        row[biggest] = static_cast<int16_t>(row[biggest] + (16384 - total));
+    }
+    return rows;
+}
+
+// The steps each stretched kernel is made for, and its taps: about 16 per
+// output frame's worth of source, rounded up to the 8 the inner loop takes.
+struct Spec {
+    double maxStep;
+    int taps;
+};
+constexpr std::array<Spec, 9> SPECS = {{{1.0, 16}, {1.25, 24}, {1.5, 24}, {1.75, 32}, {2.0, 32},
+                                        {2.5, 40}, {3.0, 48}, {3.5, 56}, {4.25, 72}}};
+constexpr Spec LONG = {1.0, 32};
+
+struct Tables {
+    std::vector<int16_t> data[SPECS.size() + 1];
+    SincKernel kernels[SPECS.size()];
+    SincKernel longKernel;
+};
+Tables tables;
+std::once_flag built;
+
+SincKernel make(std::vector<int16_t>& store, const Spec& spec) {
+    store = build_rows(spec.taps, spec.maxStep);
+    SincKernel k;
+    k.taps = spec.taps;
+    k.maxStep = static_cast<uint64_t>(spec.maxStep * 4294967296.0);
+    k.rows = store.data();
+    return k;
+}
+
+}  // namespace
+
+void sinc_init() {
+    std::call_once(built, [] {
+        for (size_t i = 0; i < SPECS.size(); ++i) tables.kernels[i] = make(tables.data[i], SPECS[i]);
+        tables.longKernel = make(tables.data[SPECS.size()], LONG);
+    });
+}
+
+const SincKernel& sinc_for_step(uint64_t step) {
+    for (const SincKernel& k : tables.kernels)
+        if (step <= k.maxStep) return k;
+    return tables.kernels[SPECS.size() - 1];
+}
+
+const SincKernel& sinc_long() { return tables.longKernel; }

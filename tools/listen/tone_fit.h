@@ -1,0 +1,44 @@
+// What a resampler leaves beside a tone: the sine of a known frequency is
+// fitted by least squares (its gain and phase are free), and whatever does
+// not fit it (images, aliases, noise) is measured against it. Header-only:
+// the mixer's tests and the listening report measure alike.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace tone_fit {
+
+constexpr double PI = 3.14159265358979323846;
+
+// The power of x[from, from + n) left over once the best sine at `hz` is
+// taken out, in dB against that sine's power.
+inline double rest_db(const std::vector<float>& x, size_t from, size_t n, double hz, double rate) {
+    double ss = 0, sc = 0, cc = 0, xs = 0, xc = 0;
+    for (size_t i = from; i < from + n; ++i) {
+        double w = 2 * PI * hz * static_cast<double>(i) / rate, s = std::sin(w), c = std::cos(w);
+        ss += s * s, sc += s * c, cc += c * c, xs += x[i] * s, xc += x[i] * c;
+    }
+    double det = ss * cc - sc * sc;
+    double a = (xs * cc - xc * sc) / det, b = (xc * ss - xs * sc) / det;
+    double tone = 0, rest = 0;
+    for (size_t i = from; i < from + n; ++i) {
+        double w = 2 * PI * hz * static_cast<double>(i) / rate;
+        double fit = a * std::sin(w) + b * std::cos(w);
+        tone += fit * fit;
+        rest += (x[i] - fit) * (x[i] - fit);
+    }
+    return 10 * std::log10(std::max(rest, 1e-30) / tone);
+}
+
+// The power of x[from, from + n) in dB against a sine of `amplitude`: for a
+// tone pushed over the output's Nyquist frequency, all of it is alias.
+inline double power_db(const std::vector<float>& x, size_t from, size_t n, double amplitude) {
+    double e = 0;
+    for (size_t i = from; i < from + n; ++i) e += static_cast<double>(x[i]) * x[i];
+    return 10 * std::log10(std::max(e / static_cast<double>(n), 1e-30) / (amplitude * amplitude / 2));
+}
+
+}  // namespace tone_fit
