@@ -1,12 +1,15 @@
-// Our mixer beside OpenAL Soft (loopback device, linear resampler, HRTF and
-// limiter off) on the same load: N looping mono 16-bit 44.1 kHz voices with
-// random volume, pan and frequency 22050..75000 Hz, every voice's volume and
-// pan changed every 16 ms as the game does. Ours runs its whole chain: the
-// voices on the game bus, a speech stream on the speech bus ducking the game
-// throughout, and the master limiter. Prints CPU seconds per second of
-// audio for both and the ratio; then the worst game frame of 1000 ship spawns
-// (6000 loads of cached files) and the delay from sound_play to the first
-// sample in the mixed output.
+// Our mixer beside OpenAL Soft (loopback device, HRTF and limiter off) on
+// the same load: N looping mono 16-bit 44.1 kHz voices with random volume,
+// pan and frequency 22050..75000 Hz (the game's rates), every voice's volume
+// and pan changed every 16 ms as the game does. Ours runs its whole chain:
+// the voices on the game bus, a speech stream on the speech bus ducking the
+// game throughout, and the master limiter. Prints CPU seconds per second of
+// audio for both and the ratio, against OpenAL Soft's linear resampler; then
+// the medians of alternating runs at 1000 voices, at the game's rates against
+// its linear resampler and with every voice at 1.5 times the output rate
+// against its 12-point band-limited sinc; then the worst game frame of 1000
+// ship spawns (6000 loads of cached files) and the delay from sound_play to
+// the first sample in the mixed output.
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -36,7 +39,6 @@ namespace {
 constexpr int SOURCE_RATE = 44100;
 constexpr int BLOCK = 512;
 constexpr int UPDATE_FRAMES = 768;  // 16 ms at 48 kHz
-constexpr double SECONDS = 4.0;
 
 double cpu_seconds() {
     timespec t;
@@ -55,10 +57,15 @@ std::vector<int16_t> source_pcm() {
 struct Setting {
     int volume, pan, hz;
 };
+// The voices' frequency: the game's range, or one fixed rate (0: the range).
+int fixedHz = 0;
 Setting random_setting(std::mt19937& rng) {
-    return {static_cast<int>(rng() % 101), static_cast<int>(rng() % 201) - 100,
-            22050 + static_cast<int>(rng() % (75000 - 22050 + 1))};
+    Setting s{static_cast<int>(rng() % 101), static_cast<int>(rng() % 201) - 100,
+              22050 + static_cast<int>(rng() % (75000 - 22050 + 1))};
+    if (fixedHz) s.hz = fixedHz;
+    return s;
 }
+double seconds = 4.0;  // of audio per run
 
 // ---- ours -------------------------------------------------------------------
 
@@ -79,11 +86,11 @@ double ours(int n) {
     }
     // Speech for the whole run, so the game bus is ducked all along.
     int speech = mixer.stream_open(22050, 1);
-    std::vector<int16_t> words(static_cast<size_t>(22050 * (SECONDS + 1)));
+    std::vector<int16_t> words(static_cast<size_t>(22050 * (seconds + 1)));
     for (size_t k = 0; k < words.size(); ++k) words[k] = static_cast<int16_t>(6000 * std::sin(k * 0.07));
     mixer.stream_write(speech, words.data(), static_cast<int>(words.size()));
     std::vector<float> out(2 * BLOCK);
-    const long total = static_cast<long>(SECONDS * Mixer::RATE);
+    const long total = static_cast<long>(seconds * Mixer::RATE);
     long nextUpdate = 0;
     double start = cpu_seconds();
     for (long at = 0; at < total; at += BLOCK) {
@@ -99,15 +106,20 @@ double ours(int n) {
     mixer.stream_close(speech);
     for (Voice* v : voices) mixer.destroy(v);
     mixer.clear();
-    return used / SECONDS;
+    return used / seconds;
 }
 
 // ---- OpenAL Soft ---------------------------------------------------------------
 
-ALint linear_resampler() {
+// The resampler of that name (bsinc12 is "11th order Sinc" in its list).
+const char* resamplerName = "Linear";
+ALint chosen_resampler() {
     ALint count = alGetInteger(AL_NUM_RESAMPLERS_SOFT);
-    for (ALint i = 0; i < count; ++i)
-        if (std::strcmp(alGetStringiSOFT(AL_RESAMPLER_NAME_SOFT, i), "Linear") == 0) return i;
+    for (ALint i = 0; i < count; ++i) {
+        const char* name = alGetStringiSOFT(AL_RESAMPLER_NAME_SOFT, i);
+        if (std::strncmp(name, resamplerName, std::strlen(resamplerName)) == 0) return i;
+    }
+    std::printf("OpenAL Soft has no resampler \"%s\"; its default is used\n", resamplerName);
     return alGetInteger(AL_DEFAULT_RESAMPLER_SOFT);
 }
 
@@ -133,7 +145,7 @@ double openal(int n) {
     alBufferData(buffer, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * 2), SOURCE_RATE);
     std::vector<ALuint> sources(static_cast<size_t>(n));
     alGenSources(n, sources.data());
-    ALint resampler = linear_resampler();
+    ALint resampler = chosen_resampler();
     std::mt19937 rng(7);
     for (ALuint src : sources) {
         Setting s = random_setting(rng);
@@ -154,11 +166,8 @@ double openal(int n) {
         playing += state == AL_PLAYING;
     }
     if (playing != n) std::printf("OpenAL Soft plays only %d of %d sources\n", playing, n);
-    static bool told = false;
-    if (!told) std::printf("OpenAL Soft resampler: %s\n", alGetStringiSOFT(AL_RESAMPLER_NAME_SOFT, resampler));
-    told = true;
     std::vector<float> out(2 * BLOCK);
-    const long total = static_cast<long>(SECONDS * Mixer::RATE);
+    const long total = static_cast<long>(seconds * Mixer::RATE);
     long nextUpdate = 0;
     double start = cpu_seconds();
     for (long at = 0; at < total; at += BLOCK) {
@@ -172,7 +181,7 @@ double openal(int n) {
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context);
     alcCloseDevice(device);
-    return ok ? used / SECONDS : -1;
+    return ok ? used / seconds : -1;
 }
 
 // ---- the spawn frame ----------------------------------------------------------
@@ -300,22 +309,54 @@ void play_latency() {
                 delays[delays.size() / 2], delays.back(), BLOCK, worstBlocks, worstIndex);
 }
 
+// One load at 1000 voices, ours and OpenAL Soft's taken in turn so both
+// meet the same machine; the medians and their ratio.
+void compare(const char* what, int hz, const char* alResampler, double target) {
+    fixedHz = hz;
+    resamplerName = alResampler;
+    seconds = 2.0;
+    std::vector<double> a, b;
+    for (int run = 0; run < 7; ++run) {
+        a.push_back(ours(1000));
+        b.push_back(openal(1000));
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    double ma = a[a.size() / 2], mb = b[b.size() / 2];
+    if (mb <= 0) {
+        std::printf("%-34s %8.4f %10s\n", what, ma, "unavailable");
+        return;
+    }
+    std::printf("%-34s %8.4f %8.4f (%s) %6.2f  (target <= %.1f: %s)\n", what, ma, mb, alResampler, ma / mb, target,
+                ma / mb <= target ? "met" : "missed");
+    fixedHz = 0;
+    resamplerName = "Linear";
+    seconds = 4.0;
+}
+
 }  // namespace
 
-// With an argument, only that part: mix, spawn or latency.
+// With an argument, only that part: mix, compare, spawn or latency.
 int main(int argc, char** argv) {
     std::string only = argc > 1 ? argv[1] : "";
     if (only == "spawn") return spawn_frames(), 0;
     if (only == "latency") return play_latency(), 0;
-    std::printf("Mixing N looping mono 16-bit 44.1 kHz voices at 48 kHz stereo, volume and pan of every voice\n"
-                "changed every 16 ms; CPU seconds per second of audio (one thread):\n");
-    std::printf("%6s %14s %20s %8s\n", "N", "ours (cubic)", "OpenAL Soft (linear)", "ratio");
-    for (int n : {16, 256, 1000, 3000}) {
-        double a = ours(n), b = openal(n);
-        if (b < 0) std::printf("%6d %14.4f %20s\n", n, a, "unavailable");
-        else std::printf("%6d %14.4f %20.4f %8.2f\n", n, a, b, a / b);
+    if (only != "compare") {
+        std::printf("Mixing N looping mono 16-bit 44.1 kHz voices at 48 kHz stereo, volume and pan of every voice\n"
+                    "changed every 16 ms; CPU seconds per second of audio (one thread):\n");
+        std::printf("%6s %14s %20s %8s\n", "N", "ours (sinc)", "OpenAL Soft (linear)", "ratio");
+        for (int n : {16, 256, 1000, 3000}) {
+            double a = ours(n), b = openal(n);
+            if (b < 0) std::printf("%6d %14.4f %20s\n", n, a, "unavailable");
+            else std::printf("%6d %14.4f %20.4f %8.2f\n", n, a, b, a / b);
+        }
     }
     if (only == "mix") return 0;
+    std::printf("1000 voices, medians of 7 runs each, taken in turn (CPU s per s of audio):\n");
+    std::printf("%-34s %8s %8s %21s\n", "load", "ours", "OpenAL", "ratio");
+    compare("game's rates (22050..75000 Hz)", 0, "Linear", 0.7);
+    compare("every voice at 1.5x (72000 Hz)", 72000, "11th order Sinc", 1.0);
+    if (only == "compare") return 0;
     spawn_frames();
     play_latency();
     return 0;
