@@ -23,14 +23,20 @@ int outputWritten(int code) {
     return 1;
 }
 
+// The built-in voices as ever, then a running daemon's under a line of their
+// own, since with speech = speech-dispatcher the voice is one of the daemon's.
 int listVoices() {
-    std::vector<std::string> voices = speech_voice_list();
-    if (voices.empty()) {
-        std::fprintf(stderr, "skyrend: the built-in speech engine could not start\n");
-        return 1;
-    }
-    for (const std::string& v : voices) std::printf("%s\n", v.c_str());
-    return 0;
+    const std::vector<std::string> builtIn = speech_voice_list();
+    std::string why;
+    const std::vector<std::string> daemon = speech_daemon_voice_list(why);
+    if (builtIn.empty()) std::fprintf(stderr, "skyrend: the built-in speech engine could not start\n");
+    if (!why.empty()) std::fprintf(stderr, "skyrend: %s\n", why.c_str());
+    for (const std::string& v : builtIn) std::printf("%s\n", v.c_str());
+    if (!daemon.empty())
+        std::printf("%sspeech-dispatcher (speech = speech-dispatcher, voice = one of these):\n",
+                    builtIn.empty() ? "" : "\n");
+    for (const std::string& v : daemon) std::printf("%s\n", v.c_str());
+    return builtIn.empty() && daemon.empty() ? 1 : 0;
 }
 
 // Without a home folder there is nowhere to keep the file: the run still

@@ -141,6 +141,10 @@ std::string speech_engine_failure();
 void speech_engine_prefer(const std::string& choice);
 // The voices the built-in engine offers, one "name  language" line each.
 std::vector<std::string> speech_voices();
+// The voices of the desktop's speech daemon when one runs, in the same form;
+// empty when none runs (one is never started), and with `why` when it did
+// not answer in time.
+std::vector<std::string> speech_daemon_voices(std::string& why);
 
 // ---- trace -----------------------------------------------------------------
 // The headless platform writes "T event" lines (T = virtual ms); the real

@@ -140,3 +140,5 @@ void speech_choose_engine(const std::string& chosen) {
 }
 
 std::vector<std::string> speech_voice_list() { return plat::speech_voices(); }
+
+std::vector<std::string> speech_daemon_voice_list(std::string& why) { return plat::speech_daemon_voices(why); }

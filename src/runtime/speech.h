@@ -42,6 +42,9 @@ int speech_speak_aside(const std::string& text);
 void speech_choose_engine(const std::string& choice);
 // The built-in engine's voices, for the command line.
 std::vector<std::string> speech_voice_list();
+// The desktop speech daemon's voices when one runs (empty otherwise; with
+// `why` when it did not answer in time), for the command line.
+std::vector<std::string> speech_daemon_voice_list(std::string& why);
 
 // For tests and benchmarks: start the service on the given engine instead of
 // the platform's choice. With nullptr there is no engine, and one line on

@@ -30,6 +30,13 @@ std::unique_ptr<plat::SpeechEngine> make_espeak_engine(plat::PcmSink& sink, std:
 // start or an engine holds the library.
 std::vector<std::string> espeak_voices();
 
+// The speech-dispatcher daemon's voices, in the form of espeak_voices (and
+// a variant where its module gives one): the names its engine accepts. Empty
+// when no daemon runs (one is never started); empty with `why` when it did
+// not answer the connection within `answer` or the list within `list`.
+std::vector<std::string> speechd_voices(std::chrono::milliseconds answer, std::chrono::milliseconds list,
+                                        std::string& why);
+
 // What a daemon engine knows of its daemon.
 enum class DaemonState {
     Connecting,  // asked, no answer yet

@@ -108,5 +108,6 @@ void speech_engine_prefer(const std::string&) {}
 // The voices are the worker's; the game lists them only on the command line,
 // which a page has not.
 std::vector<std::string> speech_voices() { return {}; }
+std::vector<std::string> speech_daemon_voices(std::string&) { return {}; }
 
 }  // namespace plat

@@ -14,5 +14,6 @@ std::unique_ptr<plat::SpeechEngine> make_espeak_engine(plat::PcmSink&, std::stri
 namespace plat {
 
 std::vector<std::string> speech_voices() { return {}; }
+std::vector<std::string> speech_daemon_voices(std::string&) { return {}; }
 
 }  // namespace plat

@@ -5,5 +5,7 @@
 namespace plat {
 
 std::vector<std::string> speech_voices() { return {}; }
+// Nor a speech daemon: a screen reader speaks with its own voice.
+std::vector<std::string> speech_daemon_voices(std::string&) { return {}; }
 
 }  // namespace plat
