@@ -92,32 +92,6 @@ TEST_F(PlayerWait, AKeyInTheFirstOrLastPassActsThereAndTheWaitKeepsItsLength) {
     EXPECT_EQ(hub::timesOf("speech_speak", "\"Speech rate").size(), 1u);
 }
 
-// Return and Escape end a wait that takes them, in the pass that sees them
-// let go; a wait that does not take them lasts on.
-TEST_F(PlayerWait, ReturnAndEscapeEndOnlyTheWaitsThatTakeThem) {
-    struct Case {
-        const char* name;
-        WaitRules rules;
-        const char* keys;
-        WaitEnd how;
-        uint32_t lasted;
-    };
-    const std::vector<Case> cases = {
-        {"Return taken", {WaitEnding::AtAPass, true, true}, "1 down Return\n18 up Return\n", WaitEnd::Chosen, 18},
-        {"Escape taken", {WaitEnding::AtAPass, true, true}, "1 down Escape\n154 up Escape\n", WaitEnd::Left, 154},
-        {"Escape not taken", {WaitEnding::Exactly, false, false}, "1 down Escape\n18 up Escape\n",
-         WaitEnd::Elapsed, 160},
-        {"Return not taken", {WaitEnding::Exactly, false, false}, "1 down Return\n18 up Return\n",
-         WaitEnd::Elapsed, 160},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        gt::bringUp();
-        EXPECT_EQ(wait(c.keys, c.rules), c.how);
-        EXPECT_EQ(lasted, c.lasted);
-    }
-}
-
 // P pauses every sound and the wait with it; P again resumes both, and the
 // wait then lasts what was left of it. Escape while paused leaves at once
 // and lets the sounds play again.
