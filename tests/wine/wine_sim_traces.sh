@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # skyrend-sim.exe under Wine writes the same trace, byte for byte, as the
 # Linux skyrend-sim for the same seed and key script: idle at the menu, a
-# random player's keys, F12 in a game, and the built-in player over whole
+# random player's keys, F12 in a game, the player's keys in the catalogue's
+# and the content check's waits, and the built-in player over whole
 # games with every frame and ship traced. Same game, same services, same
 # floating-point results on both systems.
 set -uo pipefail
@@ -52,6 +53,28 @@ random_keys() {
 19000 tap LControl 300
 KEYS
 } >"$WORK/f12.keys"
+# The long waits with the player's keys: F3 and pause during a catalogue
+# sound, Escape out of it, F3 and F2 during the content check, then Exit.
+cat >"$WORK/waits.keys" <<'KEYS'
+100 tap Space
+300 tap Space
+1000 tap 0x2E
+3000 tap Return
+3400 tap F3
+3500 tap P
+4500 tap P
+5000 tap Escape
+8000 tap Down
+8200 tap Down
+8400 tap Return
+10000 tap F3
+10500 tap F2
+20000 tap Down
+20200 tap Down
+20400 tap Down
+20600 tap Down
+20800 tap Return
+KEYS
 random_keys 11 >"$WORK/random11.keys"
 random_keys 12 >"$WORK/random12.keys"
 
@@ -63,6 +86,7 @@ CASES=(
     "random11|--seed 11 --keys @random11.keys --until 180000 --frames"
     "random12|--seed 12 --keys @random12.keys --until 180000 --frames --ships"
     "f12|--seed 5 --keys @f12.keys --until 60000 --frames --ships"
+    "waits|--seed 5 --keys @waits.keys --until 60000"
     "autoplay|--seed 7 --autoplay --games 2 --until 3600000 --frames --ships"
     "autoplay-f12|--seed 9 --autoplay --games 2 --until 3600000 --frames"
 )
@@ -98,10 +122,14 @@ for c in "${CASES[@]}"; do
 done
 
 # The Windows trace must hold what a game does, not only agree: the random
-# player and F12 played games, and autoplay ended its games with 0.
+# player and F12 played games, autoplay ended its games with 0, and the
+# player's keys acted in the waits.
 grep -q "^[0-9]* frame " "$WORK/random11.win" || fail "random11: no game frame was traced"
 grep -q "^[0-9]* frame " "$WORK/f12.win" || fail "f12: no game frame was traced"
 tail -n1 "$WORK/autoplay.win" | grep -q " exit 0$" || fail "autoplay: did not end with exit 0"
+for said in '"Paused"' '"Speech rate 225"'; do
+    grep -q " speech_speak $said$" "$WORK/waits.win" || fail "waits: $said was not said in a wait"
+done
 
 # --wav needs no espeak-ng on Windows: the mixed output of 5 s, speech left out.
 timeout 300 wine "$WIN_SIM" --data "$DATA" --seed 3 --until 5000 --wav "$WORK/out.wav" >/dev/null 2>"$WORK/wav.err"
