@@ -75,7 +75,11 @@ void mono16_inside(const int16_t* data, uint64_t& pos, uint64_t step, const Sinc
     const __m128 unit = _mm_set1_ps(SINC_UNIT);
     uint64_t p = pos;
     int f = 0;
-    auto frame = [&](uint64_t q) { return dot16<BLOCKS>(data + (q >> 32) - back, k.row(static_cast<uint32_t>(q))); };
+    const int16_t* rows = k.rows;  // k.row() with the taps known here: no multiply
+    auto frame = [&](uint64_t q) {
+        const int16_t* row = rows + (static_cast<uint32_t>(q) >> (32 - SincKernel::SINC_PHASE_BITS)) * (8 * BLOCKS);
+        return dot16<BLOCKS>(data + (q >> 32) - back, row);
+    };
     for (; f + 4 <= n; f += 4, p += 4 * step) {
         __m128i s = sum4(frame(p), frame(p + step), frame(p + 2 * step), frame(p + 3 * step));
         _mm_storeu_ps(dst + f, _mm_mul_ps(_mm_cvtepi32_ps(s), unit));

@@ -7,8 +7,10 @@
 // terms 0.5 / step), so what would fold back is gone before it can. The
 // faster kernels are the unit one stretched by the step, with more taps; a
 // voice takes the one made for the nearest step at or above its own. With
-// this window a sine below 0.36 of the lower of the source and output
-// rates comes through with every image and alias more than 60 dB under it.
+// this window and 1024 phases a sine below 0.35 of the lower of the source
+// and output rates comes through with every image and alias more than 60 dB
+// under it (2048 phases gained 3 dB there, and doubled the tables that a
+// thousand voices keep in the cache).
 #pragma once
 
 #include <cstddef>
@@ -22,7 +24,7 @@ struct SincKernel {
     const int16_t* row(uint32_t frac) const {
         return rows + static_cast<size_t>(frac >> (32 - SINC_PHASE_BITS)) * static_cast<size_t>(taps);
     }
-    static constexpr int SINC_PHASE_BITS = 11;
+    static constexpr int SINC_PHASE_BITS = 10;
 };
 
 constexpr int SINC_PHASES = 1 << SincKernel::SINC_PHASE_BITS;

@@ -75,9 +75,12 @@ void row(const char* what, int source, int rate, bool stream) {
     double speed = static_cast<double>(rate) / source;  // output Hz per source Hz
     double edge = BAND * std::min<double>(source, OUT / speed);
     Worst clean, alias;
+    double top = 0;  // the gain at the highest tone
     for (int t = 1; t <= TONES; ++t) {
         double hz = std::round(edge * t / TONES);  // whole cycles a second: the loop has no seam
-        clean.take(tone_fit::rest_db(play(source, hz, rate, stream), 1000, 24000, hz * speed, OUT), hz);
+        std::vector<float> out = play(source, hz, rate, stream);
+        clean.take(tone_fit::rest_db(out, 1000, 24000, hz * speed, OUT), hz);
+        if (t == TONES) top = tone_fit::gain_db(out, 1000, 24000, hz * speed, OUT, AMPLITUDE);
     }
     // Tones the rate carries over the output's band, whose alias would land
     // under BAND of the output rate.
@@ -86,7 +89,8 @@ void row(const char* what, int source, int rate, bool stream) {
         double hz = std::round(low + (high - low) * t / (TONES - 1));
         alias.take(tone_fit::power_db(play(source, hz, rate, stream), 1000, 24000, AMPLITUDE), hz);
     }
-    std::printf("  %-18s %6d %7d %6.3f %8.1f dB (%5.0f Hz)", what, source, rate, speed * source / OUT, clean.db, clean.hz);
+    std::printf("  %-14s %6d %7d %6.3f %6.1f dB %8.1f dB (%5.0f Hz)", what, source, rate, speed * source / OUT,
+                top, clean.db, clean.hz);
     if (alias.hz > 0) std::printf(" %8.1f dB (%5.0f Hz)\n", alias.db, alias.hz);
     else std::printf("  %17s\n", "none");
 }
@@ -96,9 +100,10 @@ void row(const char* what, int source, int rate, bool stream) {
 int resampler_report() {
     std::printf("Resampler: sines at each rate the game plays, into %d Hz. Worst of %d tones under %.0f %% of\n"
                 "the band both rates carry: everything besides the tone (images, aliases); and worst of the tones\n"
-                "the rate pushes over the output's band: their alias. Target: both under -60 dB.\n",
+                "the rate pushes over the output's band: their alias. Target: both under -60 dB. Gain top: the\n"
+                "highest tone's level (the band's edge: a stretched kernel cuts a little under it).\n",
                 OUT, TONES, 100 * BAND);
-    std::printf("  %-18s %6s %7s %6s %22s %22s\n", "what", "file", "rate", "step", "beside the tone", "alias");
+    std::printf("  %-14s %6s %7s %6s %9s %22s %22s\n", "what", "file", "rate", "step", "gain top", "beside the tone", "alias");
     std::set<int> pitches(SHIP_PITCH_RATES.begin(), SHIP_PITCH_RATES.end());
     for (int rate : pitches) row("ship pitch", 44100, rate, false);
     row("hit cue", 44100, 75000, false);

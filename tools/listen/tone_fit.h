@@ -13,9 +13,12 @@ namespace tone_fit {
 
 constexpr double PI = 3.14159265358979323846;
 
-// The power of x[from, from + n) left over once the best sine at `hz` is
-// taken out, in dB against that sine's power.
-inline double rest_db(const std::vector<float>& x, size_t from, size_t n, double hz, double rate) {
+// The mean power of the best sine at `hz` in x[from, from + n), and of
+// what is left once it is taken out.
+struct Fit {
+    double tone = 0, rest = 0;
+};
+inline Fit fit(const std::vector<float>& x, size_t from, size_t n, double hz, double rate) {
     double ss = 0, sc = 0, cc = 0, xs = 0, xc = 0;
     for (size_t i = from; i < from + n; ++i) {
         double w = 2 * PI * hz * static_cast<double>(i) / rate, s = std::sin(w), c = std::cos(w);
@@ -23,14 +26,27 @@ inline double rest_db(const std::vector<float>& x, size_t from, size_t n, double
     }
     double det = ss * cc - sc * sc;
     double a = (xs * cc - xc * sc) / det, b = (xc * ss - xs * sc) / det;
-    double tone = 0, rest = 0;
+    Fit f;
     for (size_t i = from; i < from + n; ++i) {
         double w = 2 * PI * hz * static_cast<double>(i) / rate;
-        double fit = a * std::sin(w) + b * std::cos(w);
-        tone += fit * fit;
-        rest += (x[i] - fit) * (x[i] - fit);
+        double y = a * std::sin(w) + b * std::cos(w);
+        f.tone += y * y;
+        f.rest += (x[i] - y) * (x[i] - y);
     }
-    return 10 * std::log10(std::max(rest, 1e-30) / tone);
+    f.tone /= static_cast<double>(n);
+    f.rest /= static_cast<double>(n);
+    return f;
+}
+
+// What is left beside the tone, in dB against the tone.
+inline double rest_db(const std::vector<float>& x, size_t from, size_t n, double hz, double rate) {
+    Fit f = fit(x, from, n, hz, rate);
+    return 10 * std::log10(std::max(f.rest, 1e-30) / f.tone);
+}
+
+// The tone's own level against a sine of `amplitude`: the filter's gain there.
+inline double gain_db(const std::vector<float>& x, size_t from, size_t n, double hz, double rate, double amplitude) {
+    return 10 * std::log10(std::max(fit(x, from, n, hz, rate).tone, 1e-30) / (amplitude * amplitude / 2));
 }
 
 // The power of x[from, from + n) in dB against a sine of `amplitude`: for a
