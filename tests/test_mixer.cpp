@@ -16,7 +16,7 @@
 #include "runtime/mixer_limiter.h"
 #include "runtime/mixer_stream.h"
 #include "runtime/sound_laws.h"
-#include "tone_fit.h"
+#include "../tools/listen/tone_fit.h"
 
 namespace {
 
