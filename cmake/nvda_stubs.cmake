@@ -12,6 +12,3 @@ add_custom_command(
           -S ${NVDA_STUBS}/nvda_controller_s.c ${NVDA_IDL}
   DEPENDS ${NVDA_IDL}
   COMMENT "widl: NVDA's controller interface")
-# widl leaves a dispatch table's reserved field to zero itself.
-set_source_files_properties(${NVDA_STUBS}/nvda_controller_s.c PROPERTIES
-  COMPILE_OPTIONS -Wno-missing-field-initializers)

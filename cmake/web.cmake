@@ -2,36 +2,19 @@
 # same runtime and game over the web platform (site/skyrend.js and .wasm, the
 # page, the sounds as FLAC, espeak-ng as WebAssembly), and skyrend-sim for
 # node over the headless platform, which must write the Linux sim's traces.
-# The sounds come from the Linux build's soundgen (make web passes its data).
-set(SKYREND_HOST_DATA "" CACHE PATH "the Linux build's data tree (generated sounds and menus)")
+# The sounds come from the Linux build's soundgen (make web passes its data
+# folder as SKYREND_HOST_DATA). Included by the top CMakeLists.txt, which
+# declares the portable objects.
 set(SKYREND_NODE_MODULES "${CMAKE_SOURCE_DIR}/tools/web/node_modules" CACHE PATH
   "where npm ci put the page's packages (espeak-ng) and the tests' (puppeteer-core)")
 set(SITE ${CMAKE_BINARY_DIR}/site)
 set(SKYREND_WEB_ZIP ${CMAKE_BINARY_DIR}/skyrend-${PROJECT_VERSION}-web.zip)
 
-# The mixer's kernels are written with SSE2, which emscripten turns into
-# WebAssembly's SIMD (every browser and node of today run it).
-add_compile_options(-Wall -Wextra -msimd128 -msse2)
-file(GLOB RUNTIME_SRC CONFIGURE_DEPENDS src/runtime/*.cpp src/settings/*.cpp)
-file(GLOB GAME_SRC CONFIGURE_DEPENDS src/game/*.cpp)
-file(GLOB HEADLESS_SRC CONFIGURE_DEPENDS src/platform/headless/*.cpp)
-file(GLOB WEB_SRC CONFIGURE_DEPENDS src/platform/web/*.cpp)
-
-add_library(skyrend_runtime OBJECT ${RUNTIME_SRC})
-target_include_directories(skyrend_runtime PUBLIC src)
-target_compile_definitions(skyrend_runtime PRIVATE SKYREND_DATADIR="")
-add_library(skyrend_game OBJECT ${GAME_SRC})
-target_include_directories(skyrend_game PUBLIC src)
-target_compile_definitions(skyrend_game PRIVATE SKYREND_VERSION="${PROJECT_VERSION}")
-# Opening data files is plain POSIX, which emscripten's file system keeps.
-add_library(skyrend_host OBJECT src/platform/posix/host.cpp)
-target_include_directories(skyrend_host PUBLIC src)
-
 # The page's program. One thread: ASYNCIFY lets the game's blocking loops
 # sleep by giving the thread back to the browser; its stack holds every
 # frame from main down to the sleep (the story reader inside a frame inside
 # the menu), hence the room.
-add_executable(skyrend src/main.cpp ${WEB_SRC}
+add_executable(skyrend src/main.cpp ${PLATFORM_SRC}
   $<TARGET_OBJECTS:skyrend_runtime> $<TARGET_OBJECTS:skyrend_game> $<TARGET_OBJECTS:skyrend_host>)
 target_include_directories(skyrend PRIVATE src)
 target_link_options(skyrend PRIVATE
@@ -76,5 +59,3 @@ add_custom_target(web_zip ALL
   DEPENDS site
   COMMENT "Packing ${SKYREND_WEB_ZIP}")
 
-enable_testing()
-include(cmake/web_tests.cmake OPTIONAL)

@@ -1,0 +1,39 @@
+# The Windows build's own tests, beside the unit tests (included by
+# tests/CMakeLists.txt): the programs themselves under Wine, and the Win32
+# platform's tests.
+
+# tests/wine/wine_*.sh. The Linux build that made the data also gives the
+# Linux skyrend-sim to compare with.
+set(SKYREND_LINUX_BUILD "" CACHE PATH "the Linux build folder (its skyrend-sim and data)")
+file(GLOB WINE_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/wine_*.sh)
+foreach(script ${WINE_SCRIPTS})
+  get_filename_component(name ${script} NAME_WE)
+  add_test(NAME ${name} COMMAND bash ${script})
+  # Alone: the window test restarts the prefix's Wine server, ending every
+  # other program of the prefix.
+  set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 900 FIXTURES_REQUIRED wine RUN_SERIAL TRUE
+    ENVIRONMENT "${WINE_ENV};SKYREND_WIN_SIM=$<TARGET_FILE:skyrend-sim>;SKYREND_WIN_BIN=$<TARGET_FILE:skyrend>;SKYREND_WIN_BUILD=${CMAKE_BINARY_DIR};SKYREND_WIN_ZIP=${SKYREND_ZIP};SKYREND_LINUX_SIM=${SKYREND_LINUX_BUILD}/skyrend-sim;SKYREND_DATA=${SKYREND_HOST_DATA};SKYREND_SOURCE=${CMAKE_SOURCE_DIR}")
+endforeach()
+
+# tests/win32/test_*.cpp link the real platform.
+file(GLOB WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32/test_*.cpp)
+foreach(src ${WIN32_TEST_SOURCES})
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src})
+  # version: the game's version information is read back.
+  target_link_libraries(${name} PRIVATE skyrend_core GTest::gtest GTest::gtest_main version)
+  add_dependencies(${name} skyrend)
+  skyrend_unit_test(${name})
+endforeach()
+
+# The stand-in NVDA of the screen-reader test: the server side of the game's
+# own interface definition.
+add_executable(nvda_standin ${CMAKE_SOURCE_DIR}/tests/win32/nvda_standin.cpp ${NVDA_STUBS}/nvda_controller_s.c)
+target_include_directories(nvda_standin PRIVATE ${NVDA_STUBS})
+target_link_libraries(nvda_standin PRIVATE rpcrt4)
+set_target_properties(nvda_standin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+# The stubs are made with the platform's (cmake/nvda_stubs.cmake).
+add_dependencies(nvda_standin skyrend_platform)
+# widl leaves a dispatch table's reserved field to zero itself.
+set_source_files_properties(${NVDA_STUBS}/nvda_controller_s.c PROPERTIES
+  COMPILE_OPTIONS -Wno-missing-field-initializers)
