@@ -40,11 +40,18 @@ deps-play:
 deps-test:
 	@scripts/setup-deps.sh test
 
+# Debian's build flags, hardening included, where dpkg-buildflags is: the
+# game is tested as it is packaged, and the package's tree finds every object
+# but one (the data folder's path) in the compiler cache.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+DEB_ENV = CXXFLAGS="$$($(DEB_FLAGS) CXXFLAGS 2>/dev/null) $$($(DEB_FLAGS) CPPFLAGS 2>/dev/null)" \
+  LDFLAGS="$$($(DEB_FLAGS) LDFLAGS 2>/dev/null)"
+
 # Configured every time (quick when nothing changed), so packages installed
 # since the last run, such as the test libraries after `make play`, are found.
 build:
 	@if [ -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) >/dev/null; \
-	 else $(call CONFIGURE,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo); fi
+	 else $(DEB_ENV) $(call CONFIGURE,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo); fi
 	cmake --build $(BUILD) -j $(JOBS)
 
 sounds: deps-play build
@@ -101,20 +108,20 @@ windows: deps-test build
 	  -DSKYREND_HOST_DATA=$(CURDIR)/$(BUILD)/data)
 	cmake --build $(WIN_BUILD) -j $(JOBS) --target skyrend skyrend-sim windows_zip
 
-# The Windows unit tests and programs under Wine, in a fresh Wine prefix.
+# The Windows unit tests and programs under Wine, in a fresh Wine prefix:
+# the unit tests side by side, the programs (which share the prefix's
+# window and server) one at a time.
 windows-check: windows
 	cmake --build $(WIN_BUILD) -j $(JOBS)
-	cd $(WIN_BUILD) && ctest --output-on-failure
+	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The packages a player installs: build-pkg/skyrend_<version>_amd64.deb (a
-# build of its own, in the Debian games layout under /usr, with Debian's
-# build flags, hardening included) and the Windows zip of make windows.
-DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+# build of its own, in the Debian games layout under /usr, with the release
+# tree's flags) and the Windows zip of make windows.
 package: deps-test build windows
-	@[ -f $(PKG_BUILD)/CMakeCache.txt ] || $(call CONFIGURE,$(PKG_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@[ -f $(PKG_BUILD)/CMakeCache.txt ] || $(DEB_ENV) $(call CONFIGURE,$(PKG_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_INSTALL_PREFIX=/usr -DSKYREND_DEBIAN=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
-	  "-DCMAKE_CXX_FLAGS=$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
-	  "-DCMAKE_EXE_LINKER_FLAGS=$$($(DEB_FLAGS) LDFLAGS)")
+	  -DBUILD_TESTING=OFF -DSKYREND_BENCHMARKS=OFF -DSKYREND_TOOLS=OFF)
 	cmake --build $(PKG_BUILD) -j $(JOBS) --target skyrend sounds data_files debian_docs
 	cd $(PKG_BUILD) && cpack -G DEB >cpack.log || { cat cpack.log; exit 1; }
 	@ls -l $(PKG_BUILD)/skyrend_*_amd64.deb $(WIN_BUILD)/skyrend-*-windows-x86_64.zip

@@ -4,7 +4,7 @@
 set -euo pipefail
 what=${1:-play}
 play_pkgs="g++ cmake ninja-build ccache pkg-config make libsdl2-dev libespeak-ng-dev espeak-ng-data libspeechd-dev"
-test_pkgs="$play_pkgs libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+test_pkgs="$play_pkgs libgtest-dev clang libclang-rt-14-dev
   xvfb xauth xdotool openbox wmctrl x11-utils sox alsa-utils libopenal-dev procps python3 bc libebur128-dev
   libpulse-dev libxtst6
   pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber speech-dispatcher
