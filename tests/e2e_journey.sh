@@ -15,20 +15,31 @@ need_tools Xvfb openbox xdotool wmctrl python3 bc
 start_x11_session
 
 # The audio goes to a file; speech comes from the embedded engine (no
-# desktop speech daemon is asked), so it is in the file too.
-export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$WORK/audio.raw
+# desktop speech daemon is asked), so it is in the file too. SDL's disk
+# driver empties its file each time the device is opened, and on a busy
+# machine the game reopens it with a larger buffer after underruns: the
+# driver writes into a pipe whose reader appends, so the file keeps it all.
+mkfifo "$WORK/audio.pipe" || die "no named pipe in $WORK"
+: >"$WORK/audio.raw"
+cat <>"$WORK/audio.pipe" >>"$WORK/audio.raw" &
+RECORDER_PID=$!
+PIDS+=("$RECORDER_PID")
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$WORK/audio.pipe
 export SPEECHD_ADDRESS=unix_socket:$WORK/no-speech-dispatcher
 
-now() { date +%s.%N; }
+# A moment is the wall clock and how much audio the game has written by
+# then. On a loaded machine the disk driver falls behind the wall clock, and
+# not evenly, so a key is placed in the recording by the audio written when
+# it was pressed, not by its time.
+now() { echo "$(date +%s.%N) $(stat -c %s "$WORK/audio.raw" 2>/dev/null || echo 0)"; }
 # A key held for 150 ms: long enough for several 16 ms snapshots.
 tap() {
     timeout 5 xdotool keydown "$1"
     sleep 0.15
     timeout 5 xdotool keyup "$1"
-    echo "$(now)"
 }
-# The time after key $1 was let go, recorded under the name $2.
-mark() { echo "$2 $(tap "$1")" >>"$WORK/marks"; }
+# The moment key $1 was let go, recorded under the name $2.
+mark() { tap "$1"; echo "$2 $(now)" >>"$WORK/marks"; }
 
 # From a folder without game data: the program finds its data by itself.
 (cd "$WORK" && exec "$GAME" >"$WORK/game.out" 2>"$WORK/game.err") &
@@ -36,9 +47,9 @@ GAME_PID=$!
 PIDS+=("$GAME_PID")
 
 # The window manager's list is asked: xdotool's own search can miss a window
-# while the tree changes under it.
+# while the tree changes under it. A minute at most: a loaded machine is slow.
 WID=
-for ((i = 0; i < 300; i++)); do
+for ((i = 0; i < 600; i++)); do
     WID=$(timeout 5 wmctrl -l 2>/dev/null | awk '{ s = $0; sub(/^[^ ]+ +[^ ]+ +[^ ]+ /, "", s);
         if (s == "Skyrend") { print $1; exit } }')
     [ -n "$WID" ] && break
@@ -78,15 +89,18 @@ sleep 2.5;  mark c catalogue_key              # a second later the catalogue and
 sleep 2.5;  mark Down catalogue_down          # "Laser shot, level 1"
 sleep 1.0;  mark Return catalogue_played      # the shot alone; 2.5 s later its description
 sleep 4.5
-# Down to the last item, Back, in one xdotool run: each key held 80 ms, as
-# long as several snapshots.
+# Down to the last item, Back, in one xdotool run: each key held 100 ms, as
+# long as several snapshots. The last item holds against more Downs, so a
+# few more than the 31 needed keep a snapshot lost on a busy machine from
+# leaving the selection short of it.
 downs=()
-for n in $(seq 31); do downs+=(keydown Down sleep 0.08 keyup Down sleep 0.08); done
+for n in $(seq 40); do downs+=(keydown Down sleep 0.1 keyup Down sleep 0.1); done
 timeout 30 xdotool "${downs[@]}"
 sleep 0.5
 mark Return catalogue_back                    # a second later the main menu
 sleep 2.5
-for n in 1 2 3 4; do mark Down "quit_down$n"; sleep 0.5; done
+# The fifth item is the last, so a sixth Down is harmless and a lost one is not.
+for n in 1 2 3 4 5 6; do mark Down "quit_down$n"; sleep 0.5; done
 mark Return quit_chosen
 
 if ! wait_for 15 gone "$GAME_PID"; then
@@ -96,14 +110,20 @@ else
     rc=$?
     [ "$rc" -eq 0 ] || fail "skyrend exited $rc, not 0: $(head -c 1000 "$WORK/game.err")"
 fi
+# What is still in the pipe reaches the file before the recorder ends.
+size=-1
+while [ "$size" != "$(stat -c %s "$WORK/audio.raw")" ]; do
+    size=$(stat -c %s "$WORK/audio.raw")
+    sleep 0.3
+done
+kill "$RECORDER_PID" 2>/dev/null
 echo "exit $(now)" >>"$WORK/marks"
 
 [ -s "$WORK/audio.raw" ] || die "no audio was written"
 
 # Sound where it is due and silence where none is: RMS over windows placed by
-# the key times. The file's clock is tied to the wall clock at the first
-# sound (the first logo starts as the window opens) and at its end (the
-# device closes at shutdown).
+# the keys. A moment's place in the file is the audio written by then; a
+# time between two moments is placed in proportion between their places.
 python3 - "$WORK/audio.raw" "$WORK/marks" >"$WORK/audio.report" <<'PY'
 import array, math, sys
 
@@ -113,9 +133,12 @@ with open(sys.argv[1], 'rb') as f:
 rate = 48000
 frames = len(raw) // 2
 marks = {}
+moments = []
 for line in open(sys.argv[2]):
-    name, t = line.split()
+    name, t, size = line.split()
     marks[name] = float(t)
+    moments.append((float(t), int(size) / 8 / rate))
+moments.sort()
 
 def rms(a, b):
     i, j = max(0, int(a * rate)), min(frames, int(b * rate))
@@ -135,10 +158,15 @@ if onset is None:
     print("FAIL the whole recording is silent")
     sys.exit(0)
 length = frames / rate
-w0, w1 = marks["window"], marks["quit_chosen"] + 1.0
-scale = (length - onset) / (w1 - w0)   # the disk driver's pace against the wall clock
+def place(t):
+    for (t0, p0), (t1, p1) in zip(moments, moments[1:]):
+        if t <= t1 or (t1, p1) == moments[-1]:
+            return p0 + (t - t0) * (p1 - p0) / (t1 - t0) if t1 > t0 else p1
+    return moments[-1][1]
 def at(name, offset=0.0):
-    return onset + (marks[name] + offset - w0) * scale
+    return place(marks[name] + offset)
+# The disk driver's pace against the wall clock, over the whole run.
+scale = (moments[-1][1] - moments[0][1]) / (moments[-1][0] - moments[0][0])
 
 SOUND, SILENCE = 3e-3, 5e-4
 checks = [
