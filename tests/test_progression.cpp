@@ -174,6 +174,31 @@ TEST_F(Progression, EndlessPhaseSpeedsUpEveryFiveKillsExactly) {
                                                   "sound_frequency " + gm + " 41000"}));
 }
 
+// The endless phase's field is set lower as ships join it, by their power
+// over the five it starts with (a whole dB under the stages from the
+// start), up to the table's end; a death gives the next game the stages'
+// level back.
+TEST_F(Progression, TheEndlessFieldIsSetLowerAsItGrows) {
+    EXPECT_EQ(sound_bus_trim(SOUND_BUS_GAME), 0) << "a new game";
+    at(5, 180, 5);
+    advanceProgression();
+    EXPECT_EQ(sound_bus_trim(SOUND_BUS_GAME), -100);
+    struct Expect { int killed, shipCount, trim; };
+    for (const Expect& s : {Expect{190, 6, -179}, Expect{195, 7, -246}, Expect{200, 8, -304}}) {
+        game.shipsKilled = s.killed;
+        advanceProgression();
+        EXPECT_EQ(game.shipCount, s.shipCount);
+        EXPECT_EQ(sound_bus_trim(SOUND_BUS_GAME), s.trim) << s.shipCount << " ships";
+    }
+    at(7, 205, 999);
+    game.speedUpMark = 200;
+    advanceProgression();
+    EXPECT_EQ(sound_bus_trim(SOUND_BUS_GAME), -2401) << "a thousand ships";
+    game.player.health = 0;
+    advanceProgression();
+    EXPECT_EQ(sound_bus_trim(SOUND_BUS_GAME), 0) << "after a death";
+}
+
 TEST_F(Progression, SpeedUpsStopAddingShipsAtTheTablesEnd) {
     at(7, 190, 999);
     game.speedUpMark = 185;

@@ -458,27 +458,33 @@ TEST_F(SoundTest, AStreamPlaysWhatIsWrittenAndFlushesAtOnce) {
 
 // ---- the buses ----------------------------------------------------------------
 
-// The game bus's volume goes through the sounds' law; an engine that plays
-// its own speech ducks the game by 12 dB through the sink, unless ducking is off.
+// The game bus's volume goes through the sounds' law, and its trim lowers
+// it by its own hundredths of a dB on top (the volume still moves it; a trim
+// past -100 dB is silence, one over 0 is none); an engine that plays its own
+// speech ducks the game by 12 dB through the sink, unless ducking is off.
 TEST_F(SoundTest, BusVolumeFollowsTheLawAndOutsideSpeechDucksTheGame) {
     EXPECT_EQ(sound_set_bus_volume(2, 50), 0);
     EXPECT_EQ(sound_set_bus_volume(-1, 50), 0);
+    EXPECT_EQ(sound_set_bus_trim(2, -100), 0);
     int h = sound_load(ANY_ID, "sounds/Full.wav");
     sound_set_volume(h, 25);
     sound_play(h, SOUND_LOOP);
     const float level = 32767.0f / 32768.0f * law(-1205);
     auto now = [&] { return left(rendered() - 1); };
-    struct Step { int bus, ducking; bool sounding; float expected; };
-    const Step steps[] = {{50, 1, false, level * law(-603)}, {100, 1, false, level},
-                          {100, 1, true, level * law(-1200)}, {100, 1, false, level},
-                          {100, 0, true, level},              {100, 1, false, level}};
+    struct Step { int bus, trim, ducking; bool sounding; float expected; };
+    const Step steps[] = {{50, 0, 1, false, level * law(-603)},   {50, -250, 1, false, level * law(-853)},
+                          {100, -250, 1, false, level * law(-250)}, {100, -20000, 1, false, 0.0f},
+                          {100, 500, 1, false, level},             {100, 0, 1, true, level * law(-1200)},
+                          {100, 0, 1, false, level},               {100, 0, 0, true, level},
+                          {100, 0, 1, false, level}};
     SoundStreamSink sink;
     for (const Step& st : steps) {
         EXPECT_EQ(sound_set_bus_volume(SOUND_BUS_GAME, st.bus), 1);
+        EXPECT_EQ(sound_set_bus_trim(SOUND_BUS_GAME, st.trim), 1);
         EXPECT_EQ(sound_set_ducking(st.ducking), 1);
         sink.sounding(st.sounding);
         headless::advance(2000);  // past every glide, hold and release
-        EXPECT_NEAR(now(), st.expected, 1e-5) << st.bus << " " << st.ducking << " " << st.sounding;
+        EXPECT_NEAR(now(), st.expected, 1e-5) << st.bus << " " << st.trim << " " << st.ducking << " " << st.sounding;
     }
 }
 

@@ -83,6 +83,7 @@ void handleControls() {
     if (actionReleased(Action::Fire)) fireLaser();
     if (actionReleased(Action::Leave)) {
         destroyAllShips();
+        setEndlessField(false);
         speakSummary();
         game.gameOver = 1;
     }

@@ -27,6 +27,8 @@ extern void (*frameEndHook)(int frameNumber);
 // progression
 void advanceProgression();
 void speakSummary();
+// The field's level: the endless phase's fuller field is set lower.
+void setEndlessField(bool on);
 
 // player, laser and radar
 void moveLeft();

@@ -52,6 +52,7 @@ void startGame() {
     game.shipCount = 1;
     game.musicFrequency = asset::ENDLESS_MUSIC_RATE;
     game.gameOver = 0;
+    setEndlessField(false);
 
     game.gameMusic = sound_load(ANY_ID, asset::GAME_MUSIC_FIRST);
 

@@ -1,5 +1,8 @@
 // The story told in stages: chapters at exact kill counts, the endless phase
 // with its speed-ups, and the two deaths that end a game with the summary.
+#include <algorithm>
+#include <cmath>
+
 #include "game/asset_paths.h"
 #include "game/controls.h"
 #include "game/game.h"
@@ -10,6 +13,15 @@
 namespace {
 
 constexpr int ENDLESS_STAGE = 7;
+// The endless phase adds a ship at every speed-up, and the field grows
+// louder with them as their powers add up: from the first minutes to the
+// fifth it rose 6 dB, to 5 LU over the stages. The game bus there is set
+// lower as the field grows, by the ships' count over the five it starts
+// with, and a little under the stages from the start, for its faster music
+// and its explosions (hundredths of a dB). The sounds' own laws and the
+// player's volumes are untouched.
+constexpr int ENDLESS_FIELD_TRIM = -100;
+constexpr int ENDLESS_FIELD_SHIPS = 5;
 
 // One chapter of the story: read when the kill count is exactly `kills` and
 // the story stands at `stage`; afterwards the story stands at `nextStage` and
@@ -43,6 +55,7 @@ bool opens(const Chapter& c) {
 // The endless phase gets its own music, played at the rate musicFrequency
 // holds (35000 Hz from startGame) and raised by every speed-up.
 void switchToEndlessMusic() {
+    setEndlessField(true);
     sound_free(game.gameMusic);
     game.gameMusic = sound_load(ANY_ID, asset::GAME_MUSIC_ENDLESS);
     sound_set_volume(game.gameMusic, game.musicVolume);
@@ -57,10 +70,12 @@ void speedUp() {
     sound_set_frequency(game.gameMusic, game.musicFrequency);
     game.speedUpMark = game.shipsKilled;
     if (game.shipCount < MAX_SLOTS) game.shipCount++;
+    setEndlessField(true);
 }
 
 void die(int text, const char* musicName) {
     destroyAllShips();
+    setEndlessField(false);
     readStory(game.storyTexts[text], musicName);
     speakSummary();
     game.gameOver = 1;
@@ -81,6 +96,12 @@ void tellChapter(const Chapter& c) {
 }
 
 }  // namespace
+
+void setEndlessField(bool on) {
+    const double ships = std::max<int>(game.shipCount, ENDLESS_FIELD_SHIPS);
+    const double more = 1000.0 * std::log10(ships / ENDLESS_FIELD_SHIPS);
+    sound_set_bus_trim(SOUND_BUS_GAME, on ? ENDLESS_FIELD_TRIM - static_cast<int>(more) : 0);
+}
 
 // The thresholds are met only by an exact count.
 void advanceProgression() {

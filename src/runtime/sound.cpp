@@ -291,11 +291,28 @@ void sound_stream_close(int stream) { mixer().stream_close(stream); }
 // hold whether or not a device is open, and across a reopening.
 static_assert(SOUND_BUS_GAME == Mixer::BUS_GAME && SOUND_BUS_SPEECH == Mixer::BUS_SPEECH);
 
+static std::atomic<int> busVolume[2] = {100, 100}, busTrim[2] = {0, 0};
+
+static void set_bus_gain(int bus) {
+    int level = std::max(-10000, volume_attenuation(busVolume[bus].load()) + busTrim[bus].load());
+    mixer().set_bus_gain(bus, channel_gains(level, 0).left);
+}
+
 int sound_set_bus_volume(int bus, int percent) {
     if (bus != SOUND_BUS_GAME && bus != SOUND_BUS_SPEECH) return 0;
-    mixer().set_bus_gain(bus, channel_gains(volume_attenuation(percent), 0).left);
+    busVolume[bus].store(percent);
+    set_bus_gain(bus);
     return 1;
 }
+
+int sound_set_bus_trim(int bus, int hundredths) {
+    if (bus != SOUND_BUS_GAME && bus != SOUND_BUS_SPEECH) return 0;
+    busTrim[bus].store(std::clamp(hundredths, -10000, 0));
+    set_bus_gain(bus);
+    return 1;
+}
+
+int sound_bus_trim(int bus) { return bus == SOUND_BUS_GAME || bus == SOUND_BUS_SPEECH ? busTrim[bus].load() : 0; }
 
 int sound_set_ducking(int on) {
     mixer().set_ducking(on != 0);

@@ -34,6 +34,10 @@ void sound_stream_close(int stream);
 // the game bus ducks while speech sounds.
 constexpr int SOUND_BUS_GAME = 0, SOUND_BUS_SPEECH = 1;
 int sound_set_bus_volume(int bus, int percent);  // 0..100 through the same volume law as sounds; 1 when done
+// A level on top of the bus's volume, in hundredths of a decibel (-10000..0):
+// the game's own setting of the field, which the player's volume still moves.
+int sound_set_bus_trim(int bus, int hundredths);
+int sound_bus_trim(int bus);                     // the trim in force (0 for no bus)
 int sound_set_ducking(int on);                   // on by default
 // Speech heard without passing through a stream (a daemon playing it
 // itself) begins or ends: the game bus ducks under it all the same.

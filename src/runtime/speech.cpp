@@ -40,11 +40,17 @@ bool plausibleVoiceName(const std::string& name) {
     return true;
 }
 
+// A voice's loudest syllables reach full scale in its samples, and their
+// true peak goes past it: the speech stream plays this much under (in
+// hundredths of a dB), so it stays under -1 dBTP before the limiter.
+constexpr int SPEECH_HEADROOM = -200;
+
 // An engine that plays its own audio takes the volume; otherwise it is the
 // level of the speech stream in our mixer.
 void pass_volume() {
     bool byEngine = engine && engine->set_volume(volume);
     sound_set_bus_volume(SOUND_BUS_SPEECH, byEngine ? 100 : volume);
+    sound_set_bus_trim(SOUND_BUS_SPEECH, SPEECH_HEADROOM);
 }
 
 void pass_voice() {
