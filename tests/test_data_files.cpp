@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "game/asset_paths.h"
+#include "loop_features.h"
 #include "music_form.h"
 #include "platform/headless/headless.h"
 #include "runtime/paths.h"
@@ -437,26 +438,40 @@ double rhythm_hz(const std::vector<double>& x, int rate) {
     return bestHz;
 }
 
-// A rough register: half the sign changes per second.
-double crossings_hz(const std::vector<double>& x, int rate) {
-    int changes = 0;
-    for (size_t i = 1; i < x.size(); ++i) changes += (x[i] < 0.0) != (x[i - 1] < 0.0);
-    return changes * rate / (2.0 * double(x.size()));
+// The frequency of a sound's strongest spectral line, over its whole length
+// (Goertzel, in 5 Hz steps from 200 Hz to a quarter of the rate).
+double strongest_hz(const std::vector<double>& x, int rate) {
+    double best = 0.0, bestHz = 0.0;
+    for (double hz = 200.0; hz < rate / 4.0; hz += 5.0) {
+        const double c = 2.0 * std::cos(2.0 * std::numbers::pi * hz / rate);
+        double s1 = 0.0, s2 = 0.0;
+        for (double v : x) {
+            const double s0 = v + c * s1 - s2;
+            s2 = s1, s1 = s0;
+        }
+        const double p = s1 * s1 + s2 * s2 - c * s1 * s2;
+        if (p > best) best = p, bestHz = hz;
+    }
+    return bestHz;
 }
 
 // A ship's hit plays at the ship's pitch and volume under the player's own
 // full-volume shot: it is heard because the two keep to their own bands, the
-// shots under 2.5 kHz and every hit above it, even from a ship of the lowest
-// pitch, which plays it an octave down.
+// shots under 1.6 kHz and every hit above it, even from a ship of the lowest
+// pitch, which plays it an octave down; and its strongest partial stays
+// under 6 kHz from a ship of the highest pitch, 1.7 times up.
 TEST_F(DataFiles, HitsAndShotsKeepToTheirOwnBands) {
-    const double heard_2k5 = 2500.0 * 44100.0 / SHIP_PITCH_LOWEST;
+    const double heard_1k6 = 1600.0 * 44100.0 / SHIP_PITCH_LOWEST;
     for (int type = 1; type <= ship_type::COUNT; ++type) {
         const Samples* s = get(asset::SHIP[type][ship_sound::HIT]);
         ASSERT_NE(s, nullptr) << asset::SHIP[type][ship_sound::HIT];
-        EXPECT_LE(share_below(channel(*s, 0), heard_2k5, 44100), 0.1) << "ship " << type << "'s hit";
+        const std::vector<double> x = channel(*s, 0);
+        EXPECT_LE(share_below(x, heard_1k6, 44100), 0.1) << "ship " << type << "'s hit";
+        const double strongest = strongest_hz(x, s->rate) * SHIP_PITCH_HIGHEST / s->rate;
+        EXPECT_LE(strongest, 6000.0) << "ship " << type << "'s hit from the highest pitch";
     }
     for (int level = 1; level <= 5; ++level)
-        EXPECT_GE(share_below(channel(*get(asset::LASER[level]), 0), 2500.0, 44100), 0.9) << "shot " << level;
+        EXPECT_GE(share_below(channel(*get(asset::LASER[level]), 0), 1600.0, 44100), 0.9) << "shot " << level;
 }
 
 // On small speakers (nothing under 150 Hz) every engine at every pitch is
@@ -483,34 +498,35 @@ TEST_F(DataFiles, EnginesAreHeardAtEveryPitchAndEquallyLoud) {
 // Every two engines differ clearly in at least two of: how they are made
 // (declared here), their rhythm (at least 6.8 times apart, so still twice
 // apart when the pitch table plays one 3.4 times faster than the other) and
-// their register (high ones cross zero at least three times as often).
+// their register (centroids an octave apart at one pitch). And every two are
+// apart in their sound itself, rhythm aside: a tone against noise (tone
+// shares 0.3 apart) or an octave between their registers.
 TEST_F(DataFiles, EveryTwoEnginesDifferInTwoWays) {
     struct Engine {
         const char* family;
         double rhythmHz;
-        bool high;
     };
-    const Engine want[6] = {{}, {"tonal", 24.5, true}, {"noisy", 3.5, false}, {"tonal", 0.5, false},
-                            {"noisy", 0.5, true}, {"pulsed", 24.5, false}};
-    double rhythm[6] = {}, reg[6] = {};
+    const Engine want[6] = {{}, {"tonal", 24.5}, {"noisy", 3.5}, {"tonal", 0.5}, {"noisy", 0.5}, {"pulsed", 24.5}};
+    double rhythm[6] = {}, reg[6] = {}, tone[6] = {};
     for (int type = 1; type <= ship_type::COUNT; ++type) {
         const Samples* s = get(asset::SHIP[type][1]);
         ASSERT_NE(s, nullptr) << asset::SHIP[type][1];
-        rhythm[type] = rhythm_hz(channel(*s, 0), s->rate);
-        reg[type] = crossings_hz(channel(*s, 0), s->rate);
-        std::printf("  engine %d: %s, rhythm %.2f Hz, about %.0f Hz\n", type, want[type].family, rhythm[type], reg[type]);
+        const std::vector<double> x = channel(*s, 0);
+        rhythm[type] = rhythm_hz(x, s->rate);
+        reg[type] = centroid_hz(x, s->rate);
+        tone[type] = tone_share(std::vector<float>(x.begin(), x.end()));
+        std::printf("  engine %d: %s, rhythm %.2f Hz, centroid %.0f Hz, tone share %.2f\n", type, want[type].family,
+                    rhythm[type], reg[type], tone[type]);
         EXPECT_NEAR(rhythm[type], want[type].rhythmHz, want[type].rhythmHz * 0.05) << "engine " << type;
     }
     for (int a = 1; a <= 5; ++a)
         for (int b = a + 1; b <= 5; ++b) {
             const bool family = std::string(want[a].family) != want[b].family;
             const bool beat = std::max(rhythm[a], rhythm[b]) >= 6.8 * std::min(rhythm[a], rhythm[b]);
-            const bool registers = want[a].high != want[b].high;
-            if (registers) {
-                const int hi = want[a].high ? a : b, lo = want[a].high ? b : a;
-                EXPECT_GE(reg[hi], 3.0 * reg[lo]) << "engine " << hi << " against " << lo;
-            }
+            const bool registers = std::max(reg[a], reg[b]) >= 2.0 * std::min(reg[a], reg[b]);
+            const bool timbre = std::fabs(tone[a] - tone[b]) >= 0.3;
             EXPECT_GE(family + beat + registers, 2) << "engines " << a << " and " << b;
+            EXPECT_TRUE(timbre || registers) << "engines " << a << " and " << b << " sound alike";
         }
 }
 

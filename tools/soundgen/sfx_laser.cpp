@@ -26,12 +26,12 @@ Sound make_power_up() {
 
 // A shot of level 1..5: each level longer, lower, with more voices, and from
 // level 3 a crackle of noise. Its file level rises too.
-// Everything stays under about 2.5 kHz: above it the hit of a ship is heard.
+// Everything stays under about 1.6 kHz: above it the hit of a ship is heard.
 Sound make_laser(int level) {
     Sound s;
     const double len = 0.2 + 0.13 * level;
     s.data.assign(secs(len), 0.0f);
-    const double f0 = 2000.0 - 150.0 * level, f1 = 700.0 - 100.0 * level;
+    const double f0 = 1450.0 - 100.0 * level, f1 = 500.0 - 60.0 * level;
     std::vector<Phasor> ph(static_cast<size_t>(level));
     Biquad lp = lowpass(6000.0, 0.7, FX_RATE);
     for (size_t i = 0; i < s.data.size(); ++i) {
@@ -50,8 +50,8 @@ Sound make_laser(int level) {
     if (level >= 3)
         mix_into(s.data, blast(len, 5000.0, 600.0, len * 0.25, FX_RATE, name_seed("laser") + level), 0,
                  0.35 * (level - 2), false);
-    Biquad dark[4] = {lowpass(2200.0, 0.54, FX_RATE), lowpass(2200.0, 1.31, FX_RATE), lowpass(2200.0, 0.54, FX_RATE),
-                      lowpass(2200.0, 1.31, FX_RATE)};
+    Biquad dark[4] = {lowpass(1400.0, 0.54, FX_RATE), lowpass(1400.0, 1.31, FX_RATE), lowpass(1400.0, 0.54, FX_RATE),
+                      lowpass(1400.0, 1.31, FX_RATE)};
     for (float& v : s.data) {
         double x = v;
         for (Biquad& f : dark) x = f.run(x);

@@ -9,13 +9,15 @@
 //   2     noisy   chug 3.5 Hz       low
 //   3     tonal   siren 0.5 Hz      low
 //   4     noisy   swell 0.5 Hz      high
-//   5     pulsed  growl 24.5 Hz     low
+//   5     pulsed  growl 24.5 Hz     middle
 // The pitch table plays a loop at 22050 to 75000 Hz, which scales every rate
 // by up to 3.4; the rhythms are 7 times apart, so two of them stay at least
 // 2 times apart whatever pitches two ships draw. "Low" keeps its energy above
 // 300 Hz, so even at the lowest pitch it sits above 150 Hz where small
-// speakers still play; "high" sits about six times higher. Nothing goes
-// above about 9 kHz, so the 75000 Hz pitch stays under the ear's edge.
+// speakers still play; "high" sits about six times higher, and "middle" an
+// octave from either: the growl and the chug, both noise, were told apart
+// by their rhythm alone. Nothing goes above about 9 kHz, so the 75000 Hz
+// pitch stays under the ear's edge.
 #include <cmath>
 
 #include "sounds.h"
@@ -97,17 +99,21 @@ Buf loop4(size_t n, const Buf& noise) {
 }
 
 // Type 5, the one that shoots: a growl of hard pulses, 24.5 a second, each a
-// rasping burst through two throat-like resonances a tritone apart.
+// rasping burst through two throat-like resonances a tritone apart, in the
+// middle between the low engines and the high ones.
 Buf loop5(size_t n, const Buf& noise) {
-    Biquad low = bandpass(460.0, 5.0, FX_RATE), high = bandpass(650.0, 5.0, FX_RATE);
-    Biquad rasp = bandpass(1300.0, 2.0, FX_RATE);
-    LowBand cut;
+    Biquad low = bandpass(1000.0, 2.5, FX_RATE), high = bandpass(1410.0, 2.5, FX_RATE);
+    Biquad rasp = bandpass(2000.0, 2.0, FX_RATE);
+    Biquad band[4] = {highpass(650.0, 0.7, FX_RATE), highpass(650.0, 0.7, FX_RATE), lowpass(2100.0, 0.7, FX_RATE),
+                      lowpass(2100.0, 0.7, FX_RATE)};
     const size_t period = static_cast<size_t>(FX_RATE / 24.5);   // 1800 samples
     return render_loop(n, [&](size_t i) {
         const double ph = double(i % period) / period;
         const double burst = ph < 0.3 ? dm::sin_cycles(ph / 0.6) : 0.0;   // a half-sine 0.3 of a period long
         const double x = burst * (noise[i] + 0.8 * (ph < 0.05 ? 1.0 : 0.0));
-        return cut.run(low.run(x) + 0.8 * high.run(x) + 0.35 * rasp.run(x));
+        double v = low.run(x) + 0.8 * high.run(x) + 0.35 * rasp.run(x);
+        for (Biquad& f : band) v = f.run(v);
+        return v;
     });
 }
 
@@ -214,17 +220,19 @@ Buf ping(double hz, double len, double decay) {
 
 // Hit but not down: a ricochet, two pings of its armour. The hit is heard
 // at the ship's own volume under the player's full-volume shot, so it keeps
-// out of the shot's way: it sits above 2.5 kHz, where the shots have little,
-// even from a ship of the lowest pitch, which plays it an octave down; and
-// its louder second ping comes 90 ms later, as the shot's burst dies.
+// out of the shot's way: its pings sit over 1.6 kHz, where the shots have
+// little, even from a ship of the lowest pitch, which plays them an octave
+// down; and under 6 kHz from one of the highest, 1.7 times up, where older
+// ears still hear them. Its louder second ping comes 90 ms later, as the
+// shot's burst dies.
 Sound make_ship_hit(int type) {
     const Hull& h = HULLS[type];
-    const double hz = 5400.0 + 0.8 * h.ringHz;
+    const double hz = 3280.0 + 0.25 * h.ringHz;
     Sound s;
     s.data.assign(secs(0.5), 0.0f);
-    mix_into(s.data, ping(hz, 0.4, 0.06), 0, 0.45, false);
-    mix_into(s.data, ping(hz * 1.06, 0.4, 0.09), static_cast<long>(secs(0.09)), 1.0, false);
-    Biquad a = highpass(4800.0, 0.7, FX_RATE), b = highpass(4800.0, 0.7, FX_RATE);
+    mix_into(s.data, ping(hz * 1.06, 0.4, 0.06), 0, 0.45, false);
+    mix_into(s.data, ping(hz, 0.4, 0.09), static_cast<long>(secs(0.09)), 1.0, false);
+    Biquad a = highpass(3000.0, 0.7, FX_RATE), b = highpass(3000.0, 0.7, FX_RATE);
     for (float& v : s.data) v = static_cast<float>(b.run(a.run(v)));
     tame(s.data);
     return s;
