@@ -78,7 +78,7 @@ std::vector<Entry> cue_entries() {
         {"sounds/misc/s_open.wav", make_story_open, Level::Peak, -6.0},
         {"sounds/misc/s_continue.wav", make_story_continue, Level::Peak, -9.0},
         {"sounds/misc/s_close.wav", make_story_close, Level::Peak, -6.0},
-        {"sounds/amb/ambience.wav", make_ambience, Level::Peak, -16.0, true},
+        {"sounds/amb/ambience.wav", make_ambience, Level::Peak, -24.0, true},
         {"sounds/laser/laserpowerup.wav", make_power_up, Level::Peak, -10.0},
         {"sounds/ships/4/cloak.wav", [] { return make_cloak(false); }, Level::Peak, -8.0},
         {"sounds/ships/4/uncloak.wav", [] { return make_cloak(true); }, Level::Peak, -8.0},
