@@ -6,6 +6,12 @@
 # and with the game ducked the status reports stand at least 10 dB over the
 # game (K-weighted, 400 ms windows) in at least 95 % of the windows where
 # they really sound, as skyrend-listen measures them from the bus stems.
+# And what a player needs in play, from the same render replayed layer by
+# layer (skyrend-listen cues): an engine at volume 50 or more is not masked
+# by the music (no more than 5 % of its 100 ms blocks), a kill's explosion
+# stands 6 dB over its shot in its own octave (95 % of kills at volume 25
+# or more), and the first 100 ms of a status report are ducked no more than
+# 3 dB deeper than the rest of it (median over the reports).
 source "$(dirname "$0")/support/e2e.sh"
 need_sim
 need_tools bc
@@ -29,4 +35,26 @@ elif [ "$(echo "$median < 10" | bc)" -eq 1 ]; then
 elif [ "$(echo "$share < 95" | bc)" -eq 1 ]; then
     fail "status reports 10 dB over the game in only $share % of their windows"
 fi
-finish "PASS: no clipping; status reports $median dB over the game, 10 dB over in $share % of their windows"
+
+"$LISTEN" cues "$DATA" "$WORK/r" "$WORK/r.trace" | tee "$WORK/cues"
+read -r blocks masked < <(sed -n 's/.*near ships (volume >= 50), *\([0-9]*\) blocks: by the music *\([0-9.]*\) %.*/\1 \2/p' "$WORK/cues")
+read -r kills over < <(sed -n 's/.*over their shot, endless: *\([0-9]*\) kills, .*>= +6 dB in *\([0-9.]*\) %.*/\1 \2/p' "$WORK/cues")
+onset=$(sed -n 's/.*first 100 ms against the rest median *\([-+0-9.]*\) dB.*/\1/p' "$WORK/cues")
+onset=${onset#+}
+if [ -z "${blocks:-}" ] || [ "$blocks" -lt 100 ]; then
+    fail "too few blocks of near engines to weigh (${blocks:-none})"
+elif [ "$(echo "$masked > 5" | bc)" -eq 1 ]; then
+    fail "near engines masked by the music in $masked % of their blocks"
+fi
+if [ -z "${kills:-}" ] || [ "$kills" -lt 20 ]; then
+    fail "too few kills to weigh (${kills:-none})"
+elif [ "$(echo "$over < 95" | bc)" -eq 1 ]; then
+    fail "a kill stands 6 dB over its shot in only $over % of kills"
+fi
+if [ -z "$onset" ]; then
+    fail "no status report's duck was weighed"
+elif [ "$(echo "$onset < -3" | bc)" -eq 1 ]; then
+    fail "the first 100 ms of a report are ducked $onset dB against the rest"
+fi
+finish "PASS: no clipping; status reports $median dB over the game, 10 dB over in $share % of their windows; \
+near engines masked by the music in $masked %; kills over their shot in $over %; report onsets $onset dB"
