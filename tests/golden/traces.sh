@@ -34,12 +34,22 @@ trap 'rm -rf "$out"' EXIT
 [ "$mode" = write ] && { out=${2:?write needs a folder}; mkdir -p "$out"; trap - EXIT; }
 
 BLOCK=10000
+# The runs are independent: as many at once as there are cores (JOBS).
+run() {
+  local name env opts
+  IFS='|' read -r name env opts <<<"$1"
+  # shellcheck disable=SC2086
+  env $env $SIM --data "$DATA" $opts --trace "$out/$name.trace" >/dev/null 2>"$out/$name.err"
+}
+for s in "${SCENARIOS[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "${JOBS:-$(nproc)}" ]; do wait -n; done
+  run "$s" &
+done
+wait
 sums=""
 blocks=""
 for s in "${SCENARIOS[@]}"; do
-  IFS='|' read -r name env opts <<<"$s"
-  # shellcheck disable=SC2086
-  env $env $SIM --data "$DATA" $opts --trace "$out/$name.trace" >/dev/null 2>"$out/$name.err"
+  name=${s%%|*}
   sums+="$(sha256sum <"$out/$name.trace" | cut -d' ' -f1)  $name"$'\n'
   blocks+="$name $(split -l $BLOCK --filter='sha256sum | cut -c1-16' "$out/$name.trace" | tr '\n' ' ')"$'\n'
 done
