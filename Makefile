@@ -115,16 +115,18 @@ windows-check: windows
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The packages a player installs: build-pkg/skyrend_<version>_amd64.deb (a
-# build of its own, in the Debian games layout under /usr, with the release
-# tree's flags) and the Windows zip of make windows.
+# The packages a player installs: build-pkg/skyrend_<version>_amd64.deb and
+# skyrend-data_<version>_all.deb, its sounds and menus (a build of its own,
+# in the Debian games layout under /usr, with the release tree's flags), and
+# the Windows zip of make windows.
 package: deps-test build windows
 	@[ -f $(PKG_BUILD)/CMakeCache.txt ] || $(DEB_ENV) $(call CONFIGURE,$(PKG_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_INSTALL_PREFIX=/usr -DSKYREND_DEBIAN=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
 	  -DBUILD_TESTING=OFF -DSKYREND_BENCHMARKS=OFF -DSKYREND_TOOLS=OFF)
 	cmake --build $(PKG_BUILD) -j $(JOBS) --target skyrend sounds data_files debian_docs
 	cd $(PKG_BUILD) && cpack -G DEB >cpack.log || { cat cpack.log; exit 1; }
-	@ls -l $(PKG_BUILD)/skyrend_*_amd64.deb $(WIN_BUILD)/skyrend-*-windows-x86_64.zip
+	@ls -l $(PKG_BUILD)/skyrend_*_amd64.deb $(PKG_BUILD)/skyrend-data_*_all.deb \
+	  $(WIN_BUILD)/skyrend-*-windows-x86_64.zip
 
 # lintian, then the .deb installed, played and removed (as root; skipped otherwise).
 package-check: package
