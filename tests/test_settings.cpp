@@ -81,7 +81,8 @@ TEST(SettingsText, EverySpeechChoiceIsWrittenAndReadBackByItsName) {
         SpeechChoice choice;
     } cases[] = {{"auto", SpeechChoice::Auto},           {"speech-dispatcher", SpeechChoice::SpeechDispatcher},
                  {"built-in", SpeechChoice::BuiltIn},     {"none", SpeechChoice::None},
-                 {"screen-reader", SpeechChoice::ScreenReader}, {"sapi", SpeechChoice::Sapi}};
+                 {"screen-reader", SpeechChoice::ScreenReader}, {"sapi", SpeechChoice::Sapi},
+                 {"browser", SpeechChoice::Browser}};
     for (const auto& c : cases) {
         Settings s;
         int badLine = 0;

@@ -36,7 +36,7 @@ bool isRate(const std::string& v, int& out) {
 std::string takeValue(const std::string& name, const std::string& v, CommandLine& out) {
     if (name == "--speech") {
         out.speechGiven = speech_choice_from(v, out.speech);
-        return out.speechGiven ? "" : "--speech must be auto, speech-dispatcher, built-in, screen-reader, sapi or none";
+        return out.speechGiven ? "" : "--speech must be auto, speech-dispatcher, built-in, screen-reader, sapi, browser or none";
     }
     if (name == "--rate") return isRate(v, out.rate) ? "" : "--rate must be a whole number from 80 to 450";
     if (v.empty()) return "--voice needs a voice name";

@@ -14,7 +14,7 @@
 
 // ScreenReader and Sapi are Windows engines (NVDA or JAWS, and SAPI 5); a
 // platform without them takes its own choice for them.
-enum class SpeechChoice { Auto, SpeechDispatcher, BuiltIn, None, ScreenReader, Sapi };
+enum class SpeechChoice { Auto, SpeechDispatcher, BuiltIn, None, ScreenReader, Sapi, Browser };
 
 constexpr int SPEECH_RATE_MIN = 80;       // words per minute
 constexpr int SPEECH_RATE_MAX = 450;

@@ -11,7 +11,8 @@
 
 namespace {
 
-const char* const CHOICE_NAMES[] = {"auto", "speech-dispatcher", "built-in", "none", "screen-reader", "sapi"};
+const char* const CHOICE_NAMES[] = {"auto",          "speech-dispatcher", "built-in", "none",
+                                     "screen-reader", "sapi",              "browser"};
 const char* const HEADER = "# Skyrend settings: the game rewrites this file when you change a setting in play.\n";
 const std::string BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 constexpr size_t QUOTE_MAX = 32;  // bytes of a bad line quoted back to the terminal
@@ -84,7 +85,7 @@ std::string applyField(const std::string& key, const std::string& v, Settings& s
     if (key == "speech")
         return speech_choice_from(v, s.speech)
                    ? ""
-                   : "speech must be auto, speech-dispatcher, built-in, screen-reader, sapi or none";
+                   : "speech must be auto, speech-dispatcher, built-in, screen-reader, sapi, browser or none";
     if (key == "speech-rate")
         return parseInt(v, SPEECH_RATE_MIN, SPEECH_RATE_MAX, s.speechRate) ? "" : "speech-rate must be 80 to 450";
     if (key == "voice") {
