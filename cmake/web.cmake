@@ -10,12 +10,18 @@ set(SKYREND_NODE_MODULES "${CMAKE_SOURCE_DIR}/tools/web/node_modules" CACHE PATH
 set(SITE ${CMAKE_BINARY_DIR}/site)
 set(SKYREND_WEB_ZIP ${CMAKE_BINARY_DIR}/skyrend-${PROJECT_VERSION}-web.zip)
 
+# The page's program opens a data file only once the page has it
+# (src/platform/web/files.cpp), and then with the POSIX open under this name.
+add_library(skyrend_host_page OBJECT src/platform/posix/host.cpp)
+target_include_directories(skyrend_host_page PUBLIC src)
+target_compile_definitions(skyrend_host_page PRIVATE open_regular_file=open_regular_file_now)
+
 # The page's program. One thread: ASYNCIFY lets the game's blocking loops
 # sleep by giving the thread back to the browser; its stack holds every
 # frame from main down to the sleep (the story reader inside a frame inside
 # the menu), hence the room.
 add_executable(skyrend src/main.cpp ${PLATFORM_SRC}
-  $<TARGET_OBJECTS:skyrend_runtime> $<TARGET_OBJECTS:skyrend_game> $<TARGET_OBJECTS:skyrend_host>)
+  $<TARGET_OBJECTS:skyrend_runtime> $<TARGET_OBJECTS:skyrend_game> $<TARGET_OBJECTS:skyrend_host_page>)
 target_include_directories(skyrend PRIVATE src)
 target_link_options(skyrend PRIVATE
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=131072 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
@@ -55,7 +61,7 @@ add_custom_target(site ALL DEPENDS ${SITE}/page.stamp ${SITE}/data/manifest.json
 add_custom_target(web_zip ALL
   COMMAND ${CMAKE_COMMAND} -E rm -f ${SKYREND_WEB_ZIP}
   COMMAND ${CMAKE_COMMAND} -E chdir ${SITE} ${CMAKE_COMMAND} -E tar cf ${SKYREND_WEB_ZIP} --format=zip
-          index.html page.js audio-worklet.js speech-worker.js skyrend.js skyrend.wasm espeak data
+          index.html page.js data.js audio-worklet.js speech-worker.js skyrend.js skyrend.wasm espeak data
   DEPENDS site
   COMMENT "Packing ${SKYREND_WEB_ZIP}")
 

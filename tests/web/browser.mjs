@@ -62,10 +62,11 @@ export async function waitSpoken(page, start, from = 0, timeout = 30000) {
   return (await handle.jsonValue()) - 1;
 }
 
-// The null sink "game" recorded from now on; times are wall-clock seconds.
-export async function record(name) {
+// A null sink ("game" unless named) recorded from now on; times are
+// wall-clock seconds.
+export async function record(name, sink = 'game') {
   const raw = join(WORK, name + '.raw');
-  const rec = spawn('parec', ['-d', 'game.monitor', '--raw', '--format=s16le', '--rate=48000',
+  const rec = spawn('parec', ['-d', sink + '.monitor', '--raw', '--format=s16le', '--rate=48000',
     '--channels=2', '--latency-msec=10', raw], { stdio: 'ignore' });
   // The first bytes' arrival, less what they already hold, is the start.
   for (let i = 0; i < 1000 && !(existsSync(raw) && statSync(raw).size > 0); i++) await sleep(5);

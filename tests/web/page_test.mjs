@@ -1,8 +1,9 @@
 // The game in headless Chromium, heard on a private PulseAudio null sink:
 // the page as a screen reader meets it, the first key starting the sound,
 // the logos and the spoken menu, speech alone when the game is turned down,
-// a game played with keys to its summary, focus loss pausing it, and the
-// player's settings surviving a reload.
+// a game played with keys to its summary, focus loss pausing it, the
+// player's settings (the browser's voices chosen among them) surviving a
+// reload, and the older sound device where no AudioWorklet can load.
 import { launch, openGame, tap, sleep, spoken, waitSpoken, record, now } from './browser.mjs';
 
 let failures = 0, passes = 0;
@@ -115,7 +116,22 @@ try {
     catch { return ''; }
   });
   check(/^effects-volume = 70$/m.test(saved), 'the settings file holds effects 70');
+
+  // The browser's own voices, chosen on the page: kept in the settings file.
+  // This browser has none (headless Chromium lists no voice), so after the
+  // reload the game's own voice speaks, and says why.
+  const consoleLines = [];
+  page.on('console', (m) => consoleLines.push(m.text()));
+  await page.click('#browser-speech');
+  await sleep(500);
   await openGame(browser, page);
+  const choice = await page.evaluate(() => ({
+    box: document.getElementById('browser-speech').checked,
+    file: FS.readFile('/home/web_user/.config/skyrend/settings.conf', { encoding: 'utf8' }),
+  }));
+  check(choice.box && /^speech = browser$/m.test(choice.file) && /^effects-volume = 70$/m.test(choice.file),
+        'the speech choice is kept in the settings file and shown after a reload: ' + JSON.stringify(choice.file));
+  await page.focus('#game');
   await tap(page, 'KeyQ');
   await page.waitForFunction(() => window.skyrendLog.firstSoundAt > 0, { timeout: 30000 });
   await tap(page, 'Space');
@@ -127,6 +143,39 @@ try {
   let after = '';
   try { after = (await spoken(page))[await waitSpoken(page, 'Effects volume', mark)]; } catch { /* none */ }
   check(after === 'Effects volume 80', 'after a reload the effects volume goes on from 70: ' + after);
+  const builtIn = now();
+  await tap(page, 'F4');
+  await sleep(1500);
+  check(rec.loud(builtIn, now()) !== null && consoleLines.some((l) => l.includes('the browser offers no voice')),
+        'with no voice in the browser the game\'s own voice speaks, and says why');
+  await page.close();
+  page = null;
+
+  // A browser with voices and no AudioWorklet (its module refused): the
+  // ScriptProcessor plays the logos, and the menu goes to the browser's
+  // voices. Headless Chromium has none, so a stand-in voice takes the texts.
+  const old = await browser.newPage();
+  await old.evaluateOnNewDocument(() => {
+    window.standInSaid = [];
+    speechSynthesis.getVoices = () => [{ name: 'stand-in', lang: 'en-US', default: true }];
+    speechSynthesis.speak = (u) => window.standInSaid.push(u.text);
+  });
+  await old.setRequestInterception(true);
+  old.on('request', (r) => (r.url().endsWith('/audio-worklet.js') ? r.abort() : r.continue()));
+  await openGame(browser, old);
+  const oldKey = now();
+  await tap(old, 'KeyQ');
+  await sleep(3000);
+  const device = await old.evaluate(() => window.skyrendLog.audio.kind);
+  const oldLogos = rec.loud(oldKey, now());
+  check(device === 'script' && oldLogos !== null && oldLogos[1] >= 300,
+        'without an AudioWorklet the ScriptProcessor plays the logos: ' + device + ' ' + JSON.stringify(oldLogos));
+  await tap(old, 'Space');
+  await sleep(800);
+  await tap(old, 'Space');
+  await waitSpoken(old, MENU);
+  const said = await old.evaluate(() => window.standInSaid.slice());
+  check(said.some((t) => t.startsWith(MENU)), 'the chosen browser voices speak the menu: ' + JSON.stringify(said.slice(0, 1)));
 } catch (err) {
   check(false, 'the page test ran to its end: ' + err.message);
   if (page) console.log(await page.evaluate(() => JSON.stringify(window.skyrendLog)).catch(() => ''));

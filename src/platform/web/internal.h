@@ -10,6 +10,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
 
 namespace web {
 
@@ -23,5 +28,19 @@ bool wait_until(double deadline, bool keyEnds);
 void speech_pump();
 // Whether the page has the keys: its window focused and its tab shown.
 bool has_focus();
+// The browser's own voices (browser_speech.cpp), when the player chose them:
+// null, with the reason, where the browser offers none.
+std::unique_ptr<plat::SpeechEngine> browser_speech_open(plat::PcmSink& sink, std::string& why);
+// Tells the sink whether the browser is speaking; before each mixed block.
+void browser_speech_pump();
 
 }  // namespace web
+
+namespace plat {
+
+// The POSIX open of a data file (platform/posix/host.cpp's open_regular_file,
+// renamed when built for the page), which the page's own open calls once the
+// file is there.
+std::FILE* open_regular_file_now(const std::string& path, std::string& whyNot);
+
+}  // namespace plat

@@ -5,8 +5,12 @@
 // speech stream), so speech ducks the game as the desktop's built-in voice
 // does. A stop moves the generation: the worker's PCM of older texts is
 // dropped by the page, and what the sink holds is flushed.
+//
+// A player who chose `speech = browser` hears the browser's own voices
+// instead (browser_speech.cpp); where the browser has none, this voice.
 #include <emscripten.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -31,6 +35,7 @@ EM_JS(const char*, js_speech_failure, (), { return stringToNewUTF8(Module.skyren
 class WebSpeech;
 WebSpeech* current = nullptr;  // the one engine: the worker's library is shared
 std::string failure;
+std::string preferred = "auto";
 int16_t pcm[PUMP_FRAMES];
 
 class WebSpeech final : public plat::SpeechEngine {
@@ -83,6 +88,7 @@ namespace web {
 
 void speech_pump() {
     if (current) current->pump();
+    browser_speech_pump();
 }
 
 }  // namespace web
@@ -90,6 +96,11 @@ void speech_pump() {
 namespace plat {
 
 std::unique_ptr<SpeechEngine> speech_engine_open(PcmSink& sink) {
+    if (preferred == "browser") {
+        std::string why;
+        if (auto engine = web::browser_speech_open(sink, why)) return engine;
+        std::fprintf(stderr, "skyrend: %s; speaking with the built-in voice\n", why.c_str());
+    }
     const int rate = js_speech_rate();
     if (rate <= 0) {
         const char* why = js_speech_failure();
@@ -102,8 +113,8 @@ std::unique_ptr<SpeechEngine> speech_engine_open(PcmSink& sink) {
 
 std::string speech_engine_failure() { return failure; }
 
-// One engine: the player's choice between engines has nothing to choose.
-void speech_engine_prefer(const std::string&) {}
+// "browser" picks the browser's own voices; any other choice, the built-in one.
+void speech_engine_prefer(const std::string& choice) { preferred = choice; }
 
 // The voices are the worker's; the game lists them only on the command line,
 // which a page has not.

@@ -1,9 +1,10 @@
-// The page around the game: it loads the sounds, the audio worklet and the
-// speech worker while the player has not pressed a key, starts the sound with
-// the first key (browsers start audio only on a key or a click) and then the
-// game. It also hands the game its keys and its focus, and keeps the settings
-// folder in IndexedDB. The game's web platform calls the Module.skyrend*
-// functions below.
+// The page around the game: it loads the audio worklet, the speech worker and
+// the game's small files while the player has not pressed a key, starts the
+// sound with the first key (browsers start audio only on a key or a click)
+// and then the game, whose sounds go on arriving meanwhile (data.js). It
+// also hands the game its keys and its focus, and keeps the settings folder
+// in IndexedDB. The game's web platform calls the Module.skyrend* functions
+// below.
 'use strict';
 
 const SETTINGS_DIR = '/home/web_user/.config';
@@ -14,7 +15,8 @@ const params = new URLSearchParams(location.search);
 // fewer blocks played unfed on a busy machine (`?ahead=` for measuring).
 const AHEAD_FRAMES = Number(params.get('ahead')) || 1024;
 const REPORT_FRAMES = 256;   // the worklet reports what it played this often
-const DECODERS = 4;          // sound files decoded at once
+// The fallback device's buffer, mixed straight into it on the page's thread.
+const SCRIPT_FRAMES = 2048;
 
 const region = document.getElementById('game');
 const statusLine = document.getElementById('status');
@@ -38,9 +40,8 @@ var Module = {
   },
 };
 
-const ready = { runtime: false, sounds: false, worklet: false, speech: false, key: false };
+const ready = { runtime: false, files: false, device: false, key: false };
 let started = false;
-let files = null;  // the decoded data tree until the file system takes it
 
 // ---- settings: the game's settings folder lives in IndexedDB ---------------
 function mountSettings() {
@@ -49,6 +50,7 @@ function mountSettings() {
   Module.addRunDependency('settings');
   FS.syncfs(true, (err) => {
     if (err) console.warn('skyrend: the saved settings could not be read:', err);
+    showSpeechChoice();
     Module.removeRunDependency('settings');
   });
 }
@@ -59,72 +61,32 @@ Module.skyrendPersist = () => {
   });
 };
 
-// ---- sounds: FLAC, decoded by the browser at each file's own rate ----------
-function wavBytes(buffer) {
-  const channels = buffer.numberOfChannels, frames = buffer.length;
-  const bytes = new Uint8Array(44 + frames * channels * 2);
-  const view = new DataView(bytes.buffer);
-  const text = (at, s) => { for (let i = 0; i < s.length; i++) bytes[at + i] = s.charCodeAt(i); };
-  text(0, 'RIFF'); view.setUint32(4, bytes.length - 8, true); text(8, 'WAVE');
-  text(12, 'fmt '); view.setUint32(16, 16, true); view.setUint16(20, 1, true);
-  view.setUint16(22, channels, true); view.setUint32(24, buffer.sampleRate, true);
-  view.setUint32(28, buffer.sampleRate * channels * 2, true); view.setUint16(32, channels * 2, true);
-  view.setUint16(34, 16, true); text(36, 'data'); view.setUint32(40, frames * channels * 2, true);
-  // The browser gives each 16-bit sample as sample / 32768, exactly; rounding
-  // back gives the very sample.
-  const samples = new Int16Array(bytes.buffer, 44);
-  for (let c = 0; c < channels; c++) {
-    const data = buffer.getChannelData(c);
-    for (let i = 0, o = c; i < frames; i++, o += channels)
-      samples[o] = Math.max(-32768, Math.min(32767, Math.round(data[i] * 32768)));
-  }
-  return bytes;
-}
-
-async function decodeSound(entry) {
-  const flac = await (await fetch('data/' + entry.path + '.flac')).arrayBuffer();
-  const context = new OfflineAudioContext(entry.channels, entry.frames, entry.rate);
-  const buffer = await context.decodeAudioData(flac);
-  if (buffer.length !== entry.frames || buffer.sampleRate !== entry.rate)
-    throw new Error(entry.path + ': decoded ' + buffer.length + ' frames at ' + buffer.sampleRate + ' Hz');
-  return wavBytes(buffer);
-}
-
-async function loadData() {
-  const manifest = await (await fetch('data/manifest.json')).json();
-  const tree = new Map();
-  await Promise.all(manifest.plain.map(async (path) =>
-    tree.set(path, new Uint8Array(await (await fetch('data/' + path)).arrayBuffer()))));
-  const queue = manifest.sounds.slice();
-  let done = 0;
-  const decoder = async () => {
-    for (let entry; (entry = queue.shift());) {
-      tree.set(entry.path + '.wav', await decodeSound(entry));
-      statusLine.textContent = 'Loading the sounds: ' + (++done) + ' of ' + manifest.sounds.length;
-    }
-  };
-  await Promise.all(Array.from({ length: DECODERS }, decoder));
-  files = tree;
-}
-
-function writeData() {
-  for (const [path, bytes] of files) {
-    const full = GAME_DIR + '/' + path;
-    FS.mkdirTree(full.substring(0, full.lastIndexOf('/')));
-    FS.writeFile(full, bytes);
-  }
-  files = null;
-}
-
 // ---- the sound device: an AudioWorklet fed by the mixer --------------------
+// Where no worklet can load (an old browser, or a page served over plain
+// HTTP from another machine, which browsers give no worklets), a
+// ScriptProcessor plays instead: later and less steady, but heard.
 const audio = {
-  context: null, node: null, sent: 0, played: 0, unfed: 0, unfedBlocks: 0,
+  context: null, node: null, kind: '', sent: 0, played: 0, unfed: 0, unfedBlocks: 0,
   async prepare() {
     this.context = new AudioContext({ sampleRate: MIXER_RATE, latencyHint: 'interactive' });
-    await this.context.audioWorklet.addModule('audio-worklet.js');
+    try {
+      await this.context.audioWorklet.addModule('audio-worklet.js');
+      this.kind = 'worklet';
+    } catch (err) {
+      console.warn('skyrend: no AudioWorklet (' + err + '); playing through a ScriptProcessor');
+      this.kind = 'script';
+    }
+    note(this.kind);
   },
   start(rate) {
     if (!this.context || rate !== this.context.sampleRate) return 0;
+    if (this.kind === 'script') {
+      this.node = this.context.createScriptProcessor(SCRIPT_FRAMES, 0, 2);
+      this.nextTime = 0;
+      this.node.onaudioprocess = (e) => this.process(e);
+      this.node.connect(this.context.destination);
+      return 1;
+    }
     this.node = new AudioWorkletNode(this.context, 'skyrend-feed',
       { numberOfInputs: 0, outputChannelCount: [2], processorOptions: { report: REPORT_FRAMES } });
     this.node.port.onmessage = (e) => this.report(e.data);
@@ -136,12 +98,12 @@ const audio = {
     if (this.node) this.node.disconnect();
     this.node = null;
   },
-  ahead() { return AHEAD_FRAMES; },
+  ahead() { return this.kind === 'script' ? SCRIPT_FRAMES : AHEAD_FRAMES; },
   report(r) {
     this.played = r.played;
     this.unfed += r.unfed;
     this.unfedBlocks += r.unfedBlocks;
-    if (r.unfed) log.unfed.push([Math.round(performance.now()), r.unfed]);
+    if (r.unfed) log.unfed.push([Math.round(performance.now()), r.unfed, r.unfedBlocks]);
     if (r.firstSound && !log.firstSoundAt) log.firstSoundAt = performance.now();
     this.fill();
   },
@@ -158,25 +120,51 @@ const audio = {
     this.node.port.postMessage(block, [block.buffer]);
     this.sent += want;
   },
+  // The fallback: the browser asks for its buffer and the mixer fills it.
+  // A buffer the page's thread was too late to fill shows as a jump in the
+  // buffers' playing times: the mixer skips that time.
+  process(e) {
+    const out = e.outputBuffer, left = out.getChannelData(0), right = out.getChannelData(1);
+    const due = this.nextTime ? Math.round((e.playbackTime - this.nextTime) * out.sampleRate) : 0;
+    this.nextTime = e.playbackTime + out.length / out.sampleRate;
+    const unfed = due >= out.length / 2 ? due : 0;
+    if (unfed) log.unfed.push([Math.round(performance.now()), unfed, Math.ceil(unfed / 128)]);
+    const at = this.node ? Module._skyrend_web_audio_fill(out.length, unfed) : 0;
+    if (!at) { left.fill(0); right.fill(0); return; }
+    const mixed = Module.HEAPF32.subarray(at >> 2, (at >> 2) + out.length * 2);
+    for (let i = 0; i < out.length; i++) { left[i] = mixed[2 * i]; right[i] = mixed[2 * i + 1]; }
+    if (!log.firstSoundAt && left.some((v) => v !== 0)) log.firstSoundAt = performance.now();
+  },
 };
 Module.skyrendAudio = audio;
 log.audio = audio;
 
 // ---- speech: espeak-ng in a worker, its PCM queued by text generation ------
+// The game does not wait for the worker: the first words come only after the
+// logos, and texts given before the worker is up wait in its queue. Its rate
+// is the library's own, known before it starts.
+const ESPEAK_RATE = 22050;
 const speech = {
-  worker: null, sampleRate: 0, why: 'the speech worker has not started', generation: 0, queue: [],
+  worker: null, sampleRate: 0, failed: false, why: '', generation: 0, queue: [],
   prepare() {
     this.worker = new Worker('speech-worker.js', { type: 'module' });
     this.worker.onmessage = (e) => this.message(e.data);
-    this.worker.onerror = (e) => { this.why = 'the speech worker failed: ' + e.message; this.settle(); };
+    this.worker.onerror = (e) => this.fail('the speech worker failed: ' + e.message);
   },
-  settle() { ready.speech = true; maybeStart(); },
+  fail(why) {
+    this.failed = true;
+    this.why = why;
+    console.warn('skyrend: ' + why + '; the game goes on without speech');
+  },
   message(m) {
-    if (m.type === 'ready') { this.sampleRate = m.rate; this.settle(); }
-    else if (m.type === 'failed') { this.why = m.why; this.settle(); }
+    if (m.type === 'ready') {
+      this.sampleRate = m.rate;
+      note('speech');
+      if (m.rate !== ESPEAK_RATE) console.error('skyrend: espeak-ng speaks at ' + m.rate + ' Hz, not ' + ESPEAK_RATE);
+    } else if (m.type === 'failed') this.fail(m.why);
     else if (m.type === 'pcm' && m.generation === this.generation) this.queue.push({ pcm: m.pcm, at: 0 });
   },
-  rate() { return this.sampleRate; },
+  rate() { return this.failed ? 0 : this.sampleRate || ESPEAK_RATE; },
   failure() { return this.why; },
   speak(text) {
     log.spoken.push(text);
@@ -201,6 +189,56 @@ const speech = {
   },
 };
 Module.skyrendSpeech = speech;
+
+// ---- the browser's own voices (Web Speech API), when the player chose them -
+const browserSpeech = {
+  rate: 1, volume: 1, last: null,
+  available() { return 'speechSynthesis' in window && speechSynthesis.getVoices().length > 0 ? 1 : 0; },
+  speak(text) {
+    log.spoken.push(text);
+    log.browserSpoken.push(text);
+    const u = new SpeechSynthesisUtterance(text);
+    u.lang = 'en';
+    u.rate = this.rate;
+    u.volume = this.volume;
+    u.onend = u.onerror = () => { if (this.last === u) this.last = null; };
+    this.last = u;
+    speechSynthesis.speak(u);
+  },
+  stop() {
+    this.last = null;
+    speechSynthesis.cancel();
+  },
+  set(rate, volume) { this.rate = rate; this.volume = volume; },
+  // Some browsers never report a text's end: their own flag ends it too.
+  speaking() { return this.last && (speechSynthesis.speaking || speechSynthesis.pending) ? 1 : 0; },
+};
+Module.skyrendBrowserSpeech = browserSpeech;
+log.browserSpoken = [];
+// The voices are listed a moment after the page asks for them.
+if ('speechSynthesis' in window) speechSynthesis.getVoices();
+
+// The player's choice between the voices is the settings file's `speech`
+// line, which the game reads at its start; the box shows and changes it.
+const SETTINGS_FILE = SETTINGS_DIR + '/skyrend/settings.conf';
+const speechBox = document.getElementById('browser-speech');
+const SPEECH_LINE = /^([ \t]*speech[ \t]*=[ \t]*)([^ \t\r\n#]*)/m;
+function settingsText() {
+  try { return FS.readFile(SETTINGS_FILE, { encoding: 'utf8' }); } catch { return ''; }
+}
+function showSpeechChoice() {
+  const m = SPEECH_LINE.exec(settingsText());
+  speechBox.checked = !!m && m[2] === 'browser';
+}
+speechBox.addEventListener('change', () => {
+  const text = settingsText(), value = speechBox.checked ? 'browser' : 'auto';
+  const next = SPEECH_LINE.test(text) ? text.replace(SPEECH_LINE, (_, key) => key + value)
+    : text + (text && !text.endsWith('\n') ? '\n' : '') + 'speech = ' + value + '\n';
+  FS.mkdirTree(SETTINGS_DIR + '/skyrend');
+  FS.writeFile(SETTINGS_FILE, next);
+  Module.skyrendPersist();
+  note('speech ' + value);
+});
 
 // ---- sleeps: a timer, always set from a message's task ----------------------
 // A timer set from a timer's own task (the game resumed by one and sleeping
@@ -248,7 +286,7 @@ function browserKey(e) {
 }
 
 function key(e, down) {
-  if (browserKey(e)) return;
+  if (browserKey(e) || e.target === speechBox) return;
   e.preventDefault();
   if (!started) {
     if (down && !ready.key) begin();
@@ -271,9 +309,9 @@ function begin() {
 }
 
 function maybeStart() {
-  if (started || !Object.values(ready).every(Boolean) || !files) return;
+  if (started || !Object.values(ready).every(Boolean)) return;
   started = true;
-  writeData();
+  gameData.place(GAME_DIR);
   FS.chdir(GAME_DIR);
   statusLine.textContent = 'Playing. The screen stays black: listen.';
   note('main');
@@ -288,13 +326,18 @@ function failed(what, err) {
 
 region.focus();
 note('page');
-audio.prepare().then(() => { ready.worklet = true; note('worklet'); maybeStart(); },
-  (err) => failed('the browser has no AudioWorklet', err));
-loadData().then(() => {
-  ready.sounds = true;
-  note('sounds');
-  statusLine.textContent = 'Press any key to start.';
-  maybeStart();
-}, (err) => failed('the sounds could not be loaded', err));
-try { speech.prepare(); } catch (err) { speech.why = String(err); speech.settle(); }
+audio.prepare().then(() => { ready.device = true; maybeStart(); },
+  (err) => failed('the browser has no sound device', err));
+gameData.onProgress = (file) => {
+  if (file && /logo2/i.test(file)) note('logos');
+  if (!ready.files && gameData.plainDone) {
+    ready.files = true;
+    note('files');
+    if (!started) statusLine.textContent = 'Press any key to start.';
+    maybeStart();
+  }
+  if (gameData.arrived === gameData.total) note('sounds');
+};
+gameData.load().catch((err) => failed('the game\'s files could not be loaded', err));
+try { speech.prepare(); } catch (err) { speech.fail(String(err)); }
 document.addEventListener('pagehide', () => started && Module.skyrendPersist());

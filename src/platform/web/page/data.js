@@ -1,0 +1,151 @@
+// The game's data tree on the page. The small files come as they are; each
+// sound comes as FLAC and is decoded by the browser at its own rate, a few at
+// a time, the logos first and then whatever the game asks for next. The game
+// starts before the rest has arrived: every sound still on its way is an
+// empty file in the tree, and the game's open of one waits (giving the thread
+// back to the browser, so the sound device stays fed) until it is there.
+'use strict';
+
+const DECODERS = 3;          // sound files fetched and decoded at once
+const SLICE_FRAMES = 16384;  // frames turned to 16-bit between two events
+// What the game plays first, in its order: the logos, then the main menu.
+const FIRST_SOUNDS = ['sounds/misc/logo1', 'sounds/misc/logo2', 'sounds/misc/m_open',
+  'sounds/misc/m_click', 'sounds/misc/m_select', 'sounds/music/menu'];
+
+// Lets the browser run its events (the sound device's requests, keys) in the
+// middle of a long piece of work; a message, unlike a timer, is not held back.
+function yieldToEvents() {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve();
+    channel.port2.postMessage(0);
+  });
+}
+
+function wavHeader(bytes, channels, rate, frames) {
+  const view = new DataView(bytes.buffer);
+  const text = (at, s) => { for (let i = 0; i < s.length; i++) bytes[at + i] = s.charCodeAt(i); };
+  text(0, 'RIFF'); view.setUint32(4, bytes.length - 8, true); text(8, 'WAVE');
+  text(12, 'fmt '); view.setUint32(16, 16, true); view.setUint16(20, 1, true);
+  view.setUint16(22, channels, true); view.setUint32(24, rate, true);
+  view.setUint32(28, rate * channels * 2, true); view.setUint16(32, channels * 2, true);
+  view.setUint16(34, 16, true); text(36, 'data'); view.setUint32(40, frames * channels * 2, true);
+}
+
+// The decoded sound as the WAV file it was packed from; once the sound plays,
+// built a slice at a time so that a long file never holds the thread that
+// feeds it.
+async function wavBytes(buffer, sliced) {
+  const channels = buffer.numberOfChannels, frames = buffer.length;
+  const bytes = new Uint8Array(44 + frames * channels * 2);
+  wavHeader(bytes, channels, buffer.sampleRate, frames);
+  const samples = new Int16Array(bytes.buffer, 44);
+  const data = Array.from({ length: channels }, (_, c) => buffer.getChannelData(c));
+  for (let from = 0; from < frames; from += SLICE_FRAMES) {
+    const to = Math.min(frames, from + SLICE_FRAMES);
+    // The browser gives each 16-bit sample as sample / 32768, exactly;
+    // rounding back gives the very sample.
+    for (let c = 0; c < channels; c++) {
+      const d = data[c];
+      for (let i = from, o = from * channels + c; i < to; i++, o += channels)
+        samples[o] = Math.max(-32768, Math.min(32767, Math.round(d[i] * 32768)));
+    }
+    if (sliced && to < frames) await yieldToEvents();
+  }
+  return bytes;
+}
+
+async function decodeSound(entry) {
+  const flac = await (await fetch('data/' + entry.path + '.flac')).arrayBuffer();
+  const context = new OfflineAudioContext(entry.channels, entry.frames, entry.rate);
+  const buffer = await context.decodeAudioData(flac);
+  if (buffer.length !== entry.frames || buffer.sampleRate !== entry.rate)
+    throw new Error(entry.path + ': decoded ' + buffer.length + ' frames at ' + buffer.sampleRate + ' Hz');
+  return wavBytes(buffer, gameData.placed);
+}
+
+// The data tree: `files` holds what arrived before the file system is there;
+// once `place` has put the tree in it, each sound goes there as it comes.
+const gameData = {
+  dir: '', files: new Map(), queue: [], pending: new Set(), waiting: new Map(), placed: false,
+  plainDone: false, total: 0, arrived: 0, failure: null, onProgress: () => {},
+
+  async load() {
+    const manifest = await (await fetch('data/manifest.json')).json();
+    const rank = (e) => { const i = FIRST_SOUNDS.indexOf(e.path.toLowerCase()); return i < 0 ? FIRST_SOUNDS.length : i; };
+    this.queue = manifest.sounds.map((e) => ({ ...e, file: e.path + '.wav' }))
+      .sort((a, b) => rank(a) - rank(b));
+    this.total = this.queue.length;
+    this.pending = new Set(this.queue.map((e) => e.file));
+    // The logos alone, one after the other, so that they have the machine to
+    // themselves (the game loads both before it plays the first); then the
+    // rest, a few at a time.
+    const first = this.decoder(2);
+    await Promise.all(manifest.plain.map(async (path) =>
+      this.files.set(path, new Uint8Array(await (await fetch('data/' + path)).arrayBuffer()))));
+    this.plainDone = true;
+    this.onProgress();
+    await first;
+    await Promise.all(Array.from({ length: DECODERS }, () => this.decoder()));
+  },
+
+  async decoder(count = Infinity) {
+    for (let entry; count-- > 0 && (entry = this.queue.shift());) {
+      let bytes;
+      try { bytes = await decodeSound(entry); } catch (err) {
+        // The game finds the file empty and says it cannot play it.
+        console.error('skyrend: ' + entry.file + ' could not be decoded:', err);
+        this.failure = this.failure || err;
+        bytes = new Uint8Array(0);
+      }
+      this.arrive(entry.file, bytes);
+    }
+  },
+
+  arrive(file, bytes) {
+    this.arrived++;
+    this.pending.delete(file);
+    if (!this.placed) this.files.set(file, bytes);
+    else this.write(file, bytes);
+    const wake = this.waiting.get(file);
+    this.waiting.delete(file);
+    if (wake) wake();
+    this.onProgress(file);
+  },
+
+  write(file, bytes) {
+    const full = this.dir + '/' + file;
+    FS.mkdirTree(full.substring(0, full.lastIndexOf('/')));
+    // The file system keeps the array itself: no copy of a long sound.
+    FS.writeFile(full, bytes, { canOwn: true });
+  },
+
+  // Puts the tree in the file system under `dir`: what has come, and an
+  // empty file for each sound still on its way.
+  place(dir) {
+    this.dir = dir;
+    for (const [file, bytes] of this.files) this.write(file, bytes);
+    this.files = new Map();
+    for (const file of this.pending) this.write(file, new Uint8Array(0));
+    this.placed = true;
+  },
+
+  // The data file at `path` (as the game opens it) if it is still on its
+  // way, else null.
+  pendingFile(path) {
+    if (!this.placed || !this.pending.size) return null;
+    let full;
+    try { full = FS.lookupPath(path, { follow: true }).path; } catch { return null; }
+    const file = full.substring(this.dir.length + 1);
+    return full.startsWith(this.dir + '/') && this.pending.has(file) ? file : null;
+  },
+
+  // Resolves once `file` has arrived; it is decoded next if it waits its turn.
+  arrival(file) {
+    return new Promise((resolve) => {
+      const at = this.queue.findIndex((e) => e.file === file);
+      if (at > 0) this.queue.unshift(...this.queue.splice(at, 1));
+      this.waiting.set(file, resolve);
+    });
+  },
+};
