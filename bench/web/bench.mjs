@@ -2,8 +2,15 @@
 // sink: the first visit's download, start-up to the first logo sound, key to
 // sound in the menu, and audio blocks played unfed over minutes of play.
 //   node bench.mjs [AHEAD...]    each queue length (frames) is measured in turn
-import { launch, openGame, tap, sleep, spoken, waitSpoken, record, now } from '../../tests/web/browser.mjs';
+// PARTS (default "startup latency play") picks the measures; PLAY_SECONDS
+// (180) and PRESSES (30) their lengths. The play part needs the desktop
+// bench's recorder: MONITOR_CLOCK and LATENCY_PY.
+import { spawn, execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+import { launch, tap, sleep, waitSpoken, record, now, WORK } from '../../tests/web/browser.mjs';
 import { URL as SITE } from '../../tests/web/browser.mjs';
+
+const PARTS = (process.env.PARTS || 'startup latency play').split(/\s+/);
 
 const PRESSES = Number(process.env.PRESSES || 30);
 const PLAY_S = Number(process.env.PLAY_SECONDS || 180);
@@ -20,7 +27,7 @@ const ms = (x) => (x * 1000).toFixed(0);
 async function startup(browser, rec, url) {
   const page = await browser.newPage();
   let bytes = 0;
-  page.on('response', async (r) => { try { bytes += (await r.buffer()).length; } catch { /* no body */ } });
+  page.on('requestfinished', (r) => { bytes += Number((r.response() && r.response().headers()['content-length']) || 0); });
   const t0 = now();
   await page.goto(url, { waitUntil: 'load' });
   await tap(page, 'KeyQ');
@@ -30,7 +37,10 @@ async function startup(browser, rec, url) {
   const ev = await page.evaluate(() => window.skyrendLog.events);
   console.log(`start-up: navigation to the first logo sound at the sink ${first ? ms(first[0]) : '-'} ms ` +
               `(page events: ${ev.join(', ')})`);
-  console.log(`download: ${(bytes / 1e6).toFixed(1)} MB on the first visit`);
+  // The download once every sound has come (the game starts before).
+  await page.waitForFunction(() => window.skyrendLog.events.some((e) => e.endsWith(' sounds')), { timeout: 120000 });
+  const all = (await page.evaluate(() => window.skyrendLog.events)).find((e) => e.endsWith(' sounds'));
+  console.log(`download: ${(bytes / 1e6).toFixed(1)} MB on the first visit, all sounds in at ${all.split(' ')[0]} ms`);
   return page;
 }
 
@@ -57,10 +67,29 @@ async function keyToSound(page, rec) {
               `worst ${ms(Math.max(...lat))} ms (${lat.length} of ${PRESSES} heard)`);
 }
 
-// A game played with keys for PLAY_S seconds; unfed blocks counted from its
-// start, beside the page's long tasks (the game's own work holding the
-// thread) so the game's gaps are told from the browser's.
+// The recorder of the desktop bench: each chunk stamped with the monotonic
+// clock, which node's hrtime reads too.
+const mono = () => Number(process.hrtime.bigint()) / 1e9;
+function monitorClock(name, source) {
+  const proc = spawn(process.env.MONITOR_CLOCK, ['record', source + '.monitor', join(WORK, name + '.raw'),
+    join(WORK, name + '.idx')], { stdio: 'ignore' });
+  return { stop: () => new Promise((r) => { proc.on('exit', r); proc.kill('SIGTERM'); }) };
+}
+const analyse = (...args) =>
+  execFileSync('python3', [process.env.LATENCY_PY, ...args], { stdio: ['ignore', 'pipe', 'ignore'] }).toString().trim();
+
+// A game played with keys for PLAY_S seconds. Counted from its start: the
+// blocks the worklet played unfed (the page's thread late with the mixer's
+// sound), split by whether a long task of the page (the game's own work
+// holding the thread) came just before; and the gaps cut into the sound at
+// the sink, beside those of a control tone that a plain client plays on the
+// server's other sink, as on the desktop bench: a gap with none of the
+// control's within 50 ms is not the server's.
 async function play(page) {
+  if (!PARTS.includes('latency')) {
+    await tap(page, 'Space'); await sleep(800); await tap(page, 'Space');
+    await waitSpoken(page, 'Skyrend main menu');
+  }
   await tap(page, 'Enter'); await sleep(1500); await tap(page, 'Escape'); await sleep(1000);
   await page.evaluate(() => {
     window.benchLong = [];
@@ -68,18 +97,37 @@ async function play(page) {
       .observe({ entryTypes: ['longtask'] });
     window.skyrendLog.unfed.length = 0;
   });
+  const tone = join(WORK, 'tone.wav');
+  execFileSync('sox', ['-n', '-r', '48000', '-c', '2', '-b', '16', tone, 'synth', String(PLAY_S + 30), 'sine', '440', 'vol', '0.05']);
+  const control = spawn('paplay', ['-d', 'speech', '--latency-msec=' + Math.round(1000 * (await page.evaluate(
+    () => window.skyrendLog.audio.ahead())) / 48000), tone], { stdio: 'ignore' });
+  const recGame = monitorClock('play', 'game'), recCtl = monitorClock('ctl', 'speech');
+  await sleep(500);
+  const t0 = mono();
   const end = Date.now() + PLAY_S * 1000;
   const keys = ['ArrowLeft', 'ArrowRight', 'ControlLeft', 'ControlLeft', 'KeyR', 'KeyH'];
   while (Date.now() < end) {
     await tap(page, keys[Math.floor(Math.random() * keys.length)], 80 + Math.random() * 400);
     await sleep(100 + Math.random() * 300);
   }
+  const t1 = mono();
   const r = await page.evaluate(() => ({ unfed: window.skyrendLog.unfed, long: window.benchLong }));
+  await sleep(300);
+  await recGame.stop(); await recCtl.stop();
+  control.kill('SIGTERM');
+  const at = (name) => join(WORK, name);
+  const sinkGaps = analyse('gaps', at('play'), String(t0), String(t1));
+  const ctlGaps = analyse('gaps', at('ctl'), String(t0), String(t1));
+  const lone = analyse('lone', at('play'), at('ctl'), String(t0), String(t1));
   // An unfed report within 100 ms after a long task's end is that task's.
   const own = r.unfed.filter(([t]) => r.long.some(([s, d]) => t >= s && t <= s + d + 100)).length;
   const longest = r.long.reduce((m, [, d]) => Math.max(m, d), 0);
-  console.log(`play ${PLAY_S} s: ${r.unfed.length} blocks unfed (${own} after the page's own long tasks, ` +
-              `${r.unfed.length - own} otherwise); ${r.long.length} long tasks, the longest ${longest.toFixed(0)} ms`);
+  const blocks = r.unfed.reduce((n, u) => n + (u[2] ?? Math.ceil(u[1] / 128)), 0);
+  console.log(`play ${PLAY_S} s: ${blocks} blocks unfed in ${r.unfed.length} reports (${own} reports after the page's ` +
+              `own long tasks, ${r.unfed.length - own} otherwise); ${r.long.length} long tasks, the longest ` +
+              `${longest.toFixed(0)} ms`);
+  console.log(`play ${PLAY_S} s: gaps at the sink ${sinkGaps}, the control tone's ${ctlGaps}, ` +
+              `the page's with none of the control's within 50 ms ${lone}`);
 }
 
 for (const ahead of aheads) {
@@ -89,8 +137,8 @@ for (const ahead of aheads) {
   try {
     const url = ahead ? SITE + '?ahead=' + ahead : SITE;
     const page = await startup(browser, rec, url);
-    await keyToSound(page, rec);
-    await play(page);
+    if (PARTS.includes('latency')) await keyToSound(page, rec);
+    if (PARTS.includes('play')) await play(page);
   } finally {
     rec.stop();
     await browser.close();

@@ -11,5 +11,7 @@ source "$HERE/desktop_stack.sh"
 source "$HERE/web/web_stack.sh"
 start_web_stack
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+need_tools sox paplay
 WORK=$WORK SKYREND_NODE_MODULES=$NODE_MODULES SKYREND_MONITOR=$HERE/tools/monitor.py \
-    node "$ROOT/bench/web/bench.mjs" ${AHEAD:-0 512 2048}
+    MONITOR_CLOCK=${MONITOR_CLOCK:-$ROOT/build/bench/monitor_clock} LATENCY_PY=$ROOT/bench/desktop/latency.py \
+    node "$ROOT/bench/web/bench.mjs" ${AHEAD:-0}
