@@ -4,6 +4,7 @@
 // readers leave those alone and the game uses none of them but F12.
 #include <algorithm>
 
+#include "game/asset_paths.h"
 #include "game/controls.h"
 #include "game/game.h"
 #include "game/state.h"
@@ -95,6 +96,18 @@ void applyPlayerSettings() {
 void tellVoiceRefused() {
     if (speech_voice_refused())
         speech_speak_aside("The chosen voice is not available; speaking with the default voice.");
+}
+
+// A start without a sound device or without a voice is told as far as it
+// can be: a screen reader speaks without our sound device; with no voice at
+// all one cue sounds (the log and stderr say why).
+void tellStartProblems(bool soundOpen) {
+    if (!soundOpen)
+        speech_speak_aside("No sound device was found. The game goes on, and sounds as soon as one is there.");
+    if (!speech_missing()) return;
+    int cue = sound_load(ANY_ID, asset::UNAVAILABLE);
+    sound_play(cue);
+    sound_release_when_finished(cue);
 }
 
 // Every key is tested on every pass, so each release is seen once.

@@ -25,18 +25,37 @@ int outputWritten(int code) {
 
 // The built-in voices as ever, then a running daemon's under a line of their
 // own, since with speech = speech-dispatcher the voice is one of the daemon's.
-int listVoices() {
+// What could not be listed goes to `notes`.
+int voicesText(std::string& text, std::string& notes) {
     const std::vector<std::string> builtIn = speech_voice_list();
     std::string why;
     const std::vector<std::string> daemon = speech_daemon_voice_list(why);
-    if (builtIn.empty()) std::fprintf(stderr, "skyrend: the built-in speech engine could not start\n");
-    if (!why.empty()) std::fprintf(stderr, "skyrend: %s\n", why.c_str());
-    for (const std::string& v : builtIn) std::printf("%s\n", v.c_str());
+    if (builtIn.empty()) notes += "skyrend: the built-in speech engine could not start\n";
+    if (!why.empty()) notes += "skyrend: " + why + "\n";
+    for (const std::string& v : builtIn) text += v + "\n";
     if (!daemon.empty())
-        std::printf("%sspeech-dispatcher (speech = speech-dispatcher, voice = one of these):\n",
-                    builtIn.empty() ? "" : "\n");
-    for (const std::string& v : daemon) std::printf("%s\n", v.c_str());
+        text += std::string(builtIn.empty() ? "" : "\n") +
+                "speech-dispatcher (speech = speech-dispatcher, voice = one of these):\n";
+    for (const std::string& v : daemon) text += v + "\n";
     return builtIn.empty() && daemon.empty() ? 1 : 0;
+}
+
+// The text of --help, --version or --list-voices (help first) and the exit
+// code. Where there is no console to write to (a Windows program started
+// from Explorer) it is shown in a message box.
+int showInfo(const CommandLine& line) {
+    std::string text, notes;
+    int code = 0;
+    if (line.help) text = SKYREND_USAGE;
+    else if (line.version) text = std::string("skyrend ") + SKYREND_VERSION + "\n";
+    else code = voicesText(text, notes);
+    if (!output_attach()) {
+        message_box(notes + text);
+        return code;
+    }
+    std::fputs(notes.c_str(), stderr);
+    int written = outputWritten(std::fputs(text.c_str(), stdout) < 0);
+    return written != 0 ? written : code;
 }
 
 // Without a home folder there is nowhere to keep the file: the run still
@@ -66,12 +85,11 @@ int skyrendRun(int argc, char** argv) {
         std::fprintf(stderr, "skyrend: %s\n%s", fault.c_str(), SKYREND_USAGE);
         return 2;
     }
-    if (line.help) return outputWritten(std::printf("%s", SKYREND_USAGE) < 0);
-    if (line.version) return outputWritten(std::printf("skyrend %s\n", SKYREND_VERSION) < 0);
-    if (line.listVoices) return outputWritten(listVoices());
+    if (line.help || line.version || line.listVoices) return showInfo(line);
     // An accidental second start (a double Enter) shows the game already
-    // playing instead of starting a second sound stream.
+    // playing instead of starting a second sound stream (and keeps its log).
     if (!first_instance()) return 0;
+    log_start();
     openSettings();
     overrideSettings(line);
     screen_windowed(line.windowed);

@@ -17,7 +17,7 @@ int skyrendMain() {
     applyPlayerSettings();
     speech_init();
     game.networkAvailable = network_init() ? 1 : 0;
-    sound_init();
+    bool soundOpen = sound_init() != 0;
     keyboard_init();
     // Without a display no key can ever arrive: the game could never be left.
     if (!display_init()) {
@@ -27,6 +27,7 @@ int skyrendMain() {
     screen_open(640, 480, 16, "Skyrend");
     fillStoryTexts(game.storyTexts);
     tellVoiceRefused();
+    tellStartProblems(soundOpen);
     showLogo();
     mainMenu();
     shutDown();

@@ -77,6 +77,18 @@ std::FILE* open_regular_file(const std::string& path, std::string& whyNot);
 // own; a process killed in mid-save leaves that file behind.
 bool replace_file(const std::string& path, const std::string& bytes, std::string& why);
 
+// ---- the program's own output -------------------------------------------
+// Starts this run's log. A Windows program started from Explorer has nowhere
+// to show stderr, so every line it writes there is also kept in a log of the
+// last runs (%LOCALAPPDATA%\skyrend); elsewhere stderr is enough.
+void log_start();
+// Makes stdout lead somewhere before the program's text (help, version, the
+// voice list) is written: true when it does. A Windows window program
+// started from a console attaches to it; one started from Explorer has none.
+bool output_attach();
+// Shows the program's text where there is no console: a message box.
+void message_box(const std::string& text);
+
 // ---- network ---------------------------------------------------------------
 int network_available();       // 1: the socket layer is there (headless --offline: 0)
 
@@ -121,6 +133,8 @@ public:
     // A screen reader speaks at the rate its user gave it, which no game may
     // change: the player's rate keys then have nothing to change in it.
     virtual bool keeps_own_rate() const { return false; }
+    // True while nothing can speak (no voice, and no screen reader yet).
+    virtual bool silent() const { return false; }
     // What the player hears while the game has not moved them yet: a daemon
     // set up for a screen reader keeps its user's rate (words per minute) and
     // volume (percent) until then, and the player's keys step from those.

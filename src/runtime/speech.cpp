@@ -128,6 +128,8 @@ int speech_rate_in_force() { return engine ? engine->rate_in_force() : 0; }
 
 int speech_volume_in_force() { return engine ? engine->volume_in_force() : -1; }
 
+bool speech_missing() { return engine ? engine->silent() : choice != "none"; }
+
 bool speech_voice_refused() {
     bool byEngine = engine && engine->voice_refused();
     return std::exchange(voiceRefused, false) || byEngine;

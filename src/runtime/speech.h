@@ -31,6 +31,8 @@ int speech_volume_in_force();
 // True once after a voice name was refused (not a plausible name, or one the
 // engine does not list; said on stderr): the default voice speaks instead.
 bool speech_voice_refused();
+// True when the player wants speech and nothing can speak now.
+bool speech_missing();
 void speech_set_volume(int percent);              // 0..100
 // The last text the game spoke (as speech_speak got it), to say it again.
 const std::string& speech_last_text();

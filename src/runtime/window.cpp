@@ -7,6 +7,9 @@
 int display_init() { return plat::display_init(); }
 
 bool first_instance() { return plat::first_instance(); }
+void log_start() { plat::log_start(); }
+bool output_attach() { return plat::output_attach(); }
+void message_box(const std::string& text) { plat::message_box(text); }
 
 int screen_open(int width, int height, int depth, const char* title) {
     return plat::screen_open(width, height, depth, title ? title : "");

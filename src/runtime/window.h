@@ -2,9 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 int display_init();
 bool first_instance();  // false: another copy runs, now in front; this one ends
+// The program's own output: see platform.h.
+void log_start();
+bool output_attach();
+void message_box(const std::string& text);
 int screen_open(int width, int height, int depth, const char* title);
 void screen_windowed(bool on);  // before screen_open: a normal window, not the full screen
 int window_event(int timeout_ms);

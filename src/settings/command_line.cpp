@@ -4,25 +4,46 @@
 
 #include <cstdlib>
 
-const char* const SKYREND_USAGE =
-    "usage: skyrend [OPTION]...\n"
-    "An audio-only arcade game: defend the sky by ear.\n"
+#define SKYREND_USAGE_HEAD \
+    "usage: skyrend [OPTION]...\n" \
+    "An audio-only arcade game: defend the sky by ear.\n" \
     "\n"
+#define SKYREND_USAGE_KEYS \
+    "  --windowed        open a normal window instead of the full screen\n" \
+    "  -h, --help        show this help and exit\n" \
+    "  -V, --version     show the version and exit\n" \
+    "\n" \
+    "Keys in every menu, story and game: F2/F3 speech slower/faster, F4 repeat the\n" \
+    "last spoken text, F5/F6 effects volume down/up, F7/F8 speech volume down/up.\n" \
+    "In a game: P or Pause pauses and resumes.\n"
+
+#ifdef _WIN32
+// Windows has neither speech-dispatcher nor espeak-ng: SAPI's voice, or the
+// player's screen reader.
+const char* const SKYREND_USAGE =
+    SKYREND_USAGE_HEAD
+    "  --speech=ENGINE   auto (NVDA or JAWS when one runs, else the SAPI voice),\n"
+    "                    screen-reader, sapi or none (this run only)\n"
+    "  --rate=WPM        the SAPI voice's rate in words per minute, 80 to 450\n"
+    "                    (this run only; a screen reader keeps its own rate)\n"
+    "  --list-voices     list the SAPI voices installed and exit\n"
+    SKYREND_USAGE_KEYS
+    "SAPI speaks with the voice chosen in Control Panel, Speech Recognition,\n"
+    "Text to Speech. Settings are kept in %APPDATA%\\skyrend\\settings.conf,\n"
+    "and a log of the last runs in %LOCALAPPDATA%\\skyrend.\n";
+#else
+const char* const SKYREND_USAGE =
+    SKYREND_USAGE_HEAD
     "  --speech=ENGINE   auto, speech-dispatcher, built-in, none, or on Windows\n"
     "                    screen-reader or sapi (this run only)\n"
     "  --rate=WPM        speech rate in words per minute, 80 to 450 (this run only)\n"
     "  --voice=NAME      the voice to speak with, e.g. en-us or fr (this run only)\n"
     "  --list-voices     list the voices (the built-in engine's, then those of\n"
     "                    speech-dispatcher when it runs) and exit\n"
-    "  --windowed        open a normal window instead of the full screen\n"
-    "  -h, --help        show this help and exit\n"
-    "  -V, --version     show the version and exit\n"
-    "\n"
-    "Keys in every menu, story and game: F2/F3 speech slower/faster, F4 repeat the\n"
-    "last spoken text, F5/F6 effects volume down/up, F7/F8 speech volume down/up.\n"
-    "In a game: P or Pause pauses and resumes.\n"
+    SKYREND_USAGE_KEYS
     "Settings are kept in $XDG_CONFIG_HOME/skyrend/settings.conf\n"
     "(~/.config/skyrend/settings.conf when XDG_CONFIG_HOME is not set).\n";
+#endif
 
 namespace {
 

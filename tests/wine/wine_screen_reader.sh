@@ -8,7 +8,8 @@
 # real game's ships are not seeded); the rate keys say once that the reader
 # keeps its own rate; NVDA killed mid-game leaves the game running and it
 # says so; an NVDA that comes back (an old one, without SSML) is spoken to
-# again; and a game started before NVDA turns to it once it runs.
+# again; and a game started before NVDA turns to it once it runs. With no
+# sound device, the reader's first text says so.
 set -uo pipefail
 
 # shellcheck source=../support/e2e.sh
@@ -84,17 +85,21 @@ KEYS=(Down Up Return Return Escape H Escape Return Return Down)
 } >"$WORK/menu.keys"
 "$LINUX_SIM" --data "$DATA" --seed 1 --keys "$WORK/menu.keys" --until $((3000 * (${#KEYS[@]} + 2))) \
     --trace "$WORK/menu.trace" >/dev/null 2>&1
-sed -n 's/^[0-9]* speech_speak "\(.*\)"$/speak \1/p; s/^[0-9]* speech_stop$/stop/p' "$WORK/menu.trace" |
-    sed 's/[0-9][0-9]*/N/g' >"$WORK/expected"
+# With no sound device the reader is told so first; the sim has a device.
+{
+    echo "speak No sound device was found. The game goes on, and sounds as soon as one is there."
+    sed -n 's/^[0-9]* speech_speak "\(.*\)"$/speak \1/p; s/^[0-9]* speech_stop$/stop/p' "$WORK/menu.trace" |
+        sed 's/[0-9][0-9]*/N/g'
+} >"$WORK/expected"
 [ "$(grep -c . "$WORK/expected")" -gt 10 ] || die "skyrend-sim's trace has too few texts: $(head -c 300 "$WORK/menu.trace")"
 
 start_nvda "$WORK/nvda1.log"
 start_game "$WORK/game.log"
-# The logos, each cut by Space; the menu's title then reaches the reader.
+# The logos, each cut by Space, until the menu's title reaches the reader.
 for ((i = 0; i < 10; i++)); do
     press space
     sleep 1
-    grep -q '^ssml' "$WORK/nvda1.log" && break
+    grep -q '^ssml.*main menu' "$WORK/nvda1.log" && break
 done
 settled "$WORK/nvda1.log"
 for k in "${KEYS[@]}"; do

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,11 @@ std::string executable_dir() {
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : exe.parent_path().string();
 }
+
+// A terminal, a pipe or a file: stdout always leads somewhere here.
+void log_start() {}
+bool output_attach() { return true; }
+void message_box(const std::string& text) { std::fputs(text.c_str(), stdout); }
 
 std::string settings_dir() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");

@@ -44,7 +44,7 @@ public:
     int set_volume(int percent) override { return sapi_ ? sapi_->set_volume(percent) : 0; }
     bool voice_refused() override { return sapi_ && sapi_->voice_refused(); }
     bool keeps_own_rate() const override { return reader() != nullptr; }
-    bool silent() const { return !reader() && !sapi_; }
+    bool silent() const override { return !reader() && !sapi_; }
     void follow(bool atStop);
 
 private:

@@ -5,6 +5,7 @@
 // After windows.h, which it needs.
 #include <shlobj.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,30 @@ std::string executable_dir() {
     if (slash == std::wstring::npos) return "";
     path.resize(slash);
     return win32::narrow(path);
+}
+
+namespace {
+
+bool leads_somewhere(DWORD which) {
+    HANDLE h = GetStdHandle(which);
+    return h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+}
+
+}  // namespace
+
+// A window program has no console of its own: given a pipe, a file or a
+// console it writes there; started from a console it attaches to it;
+// started from Explorer it has none.
+bool output_attach() {
+    if (leads_somewhere(STD_OUTPUT_HANDLE)) return true;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return false;
+    if (!std::freopen("CONOUT$", "w", stdout)) return false;
+    if (!leads_somewhere(STD_ERROR_HANDLE)) std::freopen("CONOUT$", "w", stderr);
+    return true;
+}
+
+void message_box(const std::string& text) {
+    MessageBoxW(nullptr, win32::widen(text).c_str(), L"Skyrend", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
 }
 
 // Where Windows keeps a user's roaming settings, whatever the environment
