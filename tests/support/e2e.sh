@@ -122,6 +122,27 @@ print(max((abs(x) for x in a), default=0.0))' "$WORK/played.raw" 2>/dev/null || 
 # True when the level $1 (as printed above) is clearly heard.
 audible() { python3 -c "import sys; sys.exit(0 if float('$1') > 0.01 else 1)"; }
 
+# A PulseAudio server of our own with one null sink, skyrend_null, the
+# default: $1 Hz (48000), sample format $2 (s16le), $3 channels (2). Exports
+# PULSE_SERVER and PULSE_PID; each start has a folder of its own.
+PULSE_STARTS=0
+start_null_sink() {
+    local dir=$WORK/pulse$((PULSE_STARTS += 1))
+    mkdir -p "$dir"
+    cat >"$dir/default.pa" <<PA
+load-module module-null-sink sink_name=skyrend_null rate=${1:-48000} format=${2:-s16le} channels=${3:-2}
+load-module module-native-protocol-unix socket=$dir/native auth-anonymous=1
+set-default-sink skyrend_null
+PA
+    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent PULSE_RUNTIME_PATH=$dir HOME=$dir \
+        pulseaudio -n --daemonize=no --exit-idle-time=-1 --system=no --disallow-exit \
+        -F "$dir/default.pa" >"$dir.log" 2>&1 &
+    PULSE_PID=$!
+    PIDS+=("$PULSE_PID")
+    export PULSE_SERVER=unix:$dir/native
+    wait_for 15 pactl info || die "PulseAudio did not start: $(tail -n 5 "$dir.log")"
+}
+
 # What a script shows when a check failed; scripts redefine it.
 on_failure() { :; }
 

@@ -44,23 +44,6 @@ linux='make play|XDG_CONFIG_HOME|apt-get|speech-dispatcher'
 grep -qE "$linux" "$file" && fail "README.txt is a Linux text: $(grep -m1 -E "$linux" "$file")"
 [ "$(wc -c <"$file")" -lt 8000 ] || fail "README.txt is no short guide: $(wc -c <"$file") bytes"
 
-# ---- PulseAudio on a null sink, ours alone ----------------------------------
-start_pulse() {
-    mkdir -p "$WORK/pulse"
-    cat >"$WORK/pulse/default.pa" <<PA
-load-module module-null-sink sink_name=skyrend_null rate=48000 channels=2
-load-module module-native-protocol-unix socket=$WORK/pulse/native auth-anonymous=1
-set-default-sink skyrend_null
-PA
-    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent PULSE_RUNTIME_PATH=$WORK/pulse HOME=$WORK/pulse \
-        pulseaudio -n --daemonize=no --exit-idle-time=-1 --system=no --disallow-exit \
-        -F "$WORK/pulse/default.pa" >"$WORK/pulse.log" 2>&1 &
-    PULSE_PID=$!
-    PIDS+=("$PULSE_PID")
-    export PULSE_SERVER=unix:$WORK/pulse/native
-    wait_for 15 pactl info || die "PulseAudio did not start: $(tail -n 5 "$WORK/pulse.log")"
-}
-
 # A key held long enough for several of the game's snapshots.
 press() {
     timeout 5 xdotool keydown "$1"
@@ -164,7 +147,7 @@ kill "$PROBE_PID" 2>/dev/null
 wait "$PROBE_PID" 2>/dev/null
 
 # ---- skyrend.exe with sound -------------------------------------------------
-start_pulse
+start_null_sink
 echo "PulseAudio $(pactl info | sed -n 's/Server Version: //p') on a null sink"
 parec -d skyrend_null.monitor --raw --format=s16le --rate=48000 --channels=2 >"$WORK/monitor.raw" 2>/dev/null &
 PAREC_PID=$!

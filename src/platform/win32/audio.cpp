@@ -1,8 +1,13 @@
 // The audio output on Windows: WASAPI in shared mode, event-driven, 48 kHz
-// stereo float, with the smallest buffer the device gives. Our own thread
-// waits for the device's event and hands the mixer pieces no larger than the
-// buffer it asked for. A device that goes away is looked for again every
-// second on the same thread; the game never waits for any of it.
+// stereo float, with the buffer the game asks for. Our own thread, which
+// Windows' multimedia scheduler (MMCSS) runs as pro audio so that a busy
+// machine does not starve it, waits for the device's event and hands the
+// mixer pieces no larger than the buffer it asked for. A device that goes
+// away is looked for again every second on the same thread; the game never
+// waits for any of it.
+#include <windows.h>
+#include <avrt.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -74,7 +79,7 @@ bool wait_for_device(win32::Output& out, bool lost) {
         pass_time(quietSince);
         if (GetTickCount64() < nextTry) continue;
         nextTry = GetTickCount64() + RETRY_MS;
-        if (!out.open(askedRate)) continue;
+        if (!out.open(askedRate, askedFrames)) continue;
         bufferFrames = static_cast<int>(out.buffer_frames());
         std::fprintf(stderr, "skyrend: the sound output is %s\n", lost ? "back" : "there now");
         return true;
@@ -86,11 +91,16 @@ bool wait_for_device(win32::Output& out, bool lost) {
 // server or a headset that comes later is heard.
 void run(std::promise<bool> opened) {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    DWORD task = 0;
+    HANDLE mmcss = AvSetMmThreadCharacteristicsW(L"Pro Audio", &task);
+    char priority[64];
+    if (mmcss) std::snprintf(priority, sizeof priority, "MMCSS Pro Audio");
+    else std::snprintf(priority, sizeof priority, "no MMCSS (error %lu)", GetLastError());
     {
         win32::Output out;
-        bool ok = out.open(askedRate);
+        bool ok = out.open(askedRate, askedFrames);
         if (ok) bufferFrames = static_cast<int>(out.buffer_frames());
-        if (ok && std::getenv("SKYREND_AUDIO_REPORT")) out.report(stderr);
+        if (ok && std::getenv("SKYREND_AUDIO_REPORT")) out.report(stderr, priority);
         opened.set_value(ok);
         if (!ok) ok = wait_for_device(out, false);
         while (ok && play(out) && !quitting()) {
@@ -99,6 +109,7 @@ void run(std::promise<bool> opened) {
             ok = wait_for_device(out, true);
         }
     }
+    if (mmcss) AvRevertMmThreadCharacteristics(mmcss);
     CoUninitialize();
 }
 

@@ -45,29 +45,45 @@ IMMDevice* default_output() {
 
 namespace win32 {
 
-// The smallest period the device allows, as the buffer: the least latency
-// shared mode gives. Without conversion first, as most devices mix at 48 kHz.
-bool Output::initialise(int rate) {
+// The period Windows' shared mixing really runs at: Windows 10 and later
+// say so (IAudioClient3); before, it is the device's default period.
+void Output::read_period(REFERENCE_TIME standard) {
+    period_ = standard;
+    IAudioClient3* client3 = nullptr;
+    if (FAILED(client_->QueryInterface(__uuidof(IAudioClient3), reinterpret_cast<void**>(&client3)))) return;
+    WAVEFORMATEX* mix = nullptr;
+    UINT32 frames = 0;
+    if (SUCCEEDED(client3->GetCurrentSharedModeEnginePeriod(&mix, &frames)) && mix && mix->nSamplesPerSec && frames)
+        period_ = static_cast<REFERENCE_TIME>(frames) * 10000000 / mix->nSamplesPerSec;
+    CoTaskMemFree(mix);
+    client3->Release();
+}
+
+// The buffer the game means, in time: shared mode takes it as the least it
+// may hold (a request below the mixing period gets a period's worth).
+// Without conversion first, as most devices mix at 48 kHz.
+bool Output::initialise(int rate, int frames) {
     REFERENCE_TIME standard = 0, minimum = 0;
     if (FAILED(client_->GetDevicePeriod(&standard, &minimum))) return false;
-    period_ = minimum > 0 ? minimum : standard;
+    read_period(standard);
+    asked_ = (static_cast<REFERENCE_TIME>(frames) * 10000000 + rate - 1) / rate;
     WAVEFORMATEXTENSIBLE format = float_stereo(rate);
     const DWORD flags = AUDCLNT_STREAMFLAGS_EVENTCALLBACK;
-    HRESULT hr = client_->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, period_, 0, &format.Format, nullptr);
+    HRESULT hr = client_->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, asked_, 0, &format.Format, nullptr);
     if (FAILED(hr)) {
         // A client that failed Initialize cannot be used again: a fresh one.
         drop(client_);
         if (FAILED(device_->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr,
                                      reinterpret_cast<void**>(&client_))))
             return false;
-        hr = client_->Initialize(AUDCLNT_SHAREMODE_SHARED, flags | AUTOCONVERT, period_, 0,
+        hr = client_->Initialize(AUDCLNT_SHAREMODE_SHARED, flags | AUTOCONVERT, asked_, 0,
                                  &format.Format, nullptr);
         converted_ = SUCCEEDED(hr);
     }
     return SUCCEEDED(hr);
 }
 
-bool Output::open(int rate) {
+bool Output::open(int rate, int frames) {
     close();
     rate_ = rate;
     converted_ = false;
@@ -78,14 +94,14 @@ bool Output::open(int rate) {
         return false;
     }
     event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    bool ok = event_ && initialise(rate) && SUCCEEDED(client_->SetEventHandle(event_)) &&
+    bool ok = event_ && initialise(rate, frames) && SUCCEEDED(client_->SetEventHandle(event_)) &&
               SUCCEEDED(client_->GetBufferSize(&bufferFrames_)) &&
               SUCCEEDED(client_->GetService(__uuidof(IAudioRenderClient), reinterpret_cast<void**>(&render_)));
     if (ok) client_->GetStreamLatency(&latency_);
     // Silence first, so the first event finds a primed buffer.
-    UINT32 frames = 0;
+    UINT32 empty = 0;
     float* data = nullptr;
-    if (ok && room(frames, data)) ok = SUCCEEDED(render_->ReleaseBuffer(frames, AUDCLNT_BUFFERFLAGS_SILENT));
+    if (ok && room(empty, data)) ok = SUCCEEDED(render_->ReleaseBuffer(empty, AUDCLNT_BUFFERFLAGS_SILENT));
     if (ok) ok = SUCCEEDED(client_->Start());
     if (!ok) close();
     return ok;
@@ -115,11 +131,12 @@ bool Output::release(UINT32 frames) {
     return frames == 0 || SUCCEEDED(render_->ReleaseBuffer(frames, 0));
 }
 
-void Output::report(FILE* to) const {
+void Output::report(FILE* to, const char* priority) const {
     std::fprintf(to, "skyrend: sound output: WASAPI shared, event-driven, %d Hz stereo float%s; "
-                     "buffer %u frames (%.2f ms), period %.2f ms, stream latency %.2f ms\n",
+                     "buffer %u frames (%.2f ms, %.2f asked), period in force %.2f ms, "
+                     "stream latency %.2f ms; %s\n",
                  rate_, converted_ ? " (converted by Windows)" : "", bufferFrames_,
-                 bufferFrames_ * 1000.0 / rate_, period_ / 10000.0, latency_ / 10000.0);
+                 bufferFrames_ * 1000.0 / rate_, asked_ / 10000.0, period_ / 10000.0, latency_ / 10000.0, priority);
 }
 
 }  // namespace win32

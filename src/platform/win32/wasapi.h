@@ -14,23 +14,28 @@ namespace win32 {
 class Output {
 public:
     ~Output() { close(); }
-    bool open(int rate);        // the default output device at `rate` Hz
+    // The default output device at `rate` Hz, with a buffer of at least
+    // `frames` frames (the period of Windows' mixing when that is longer).
+    bool open(int rate, int frames);
     void close();
     HANDLE event() const { return event_; }
     UINT32 buffer_frames() const { return bufferFrames_; }
     // The room the device has now and where to write it; false: device gone.
     bool room(UINT32& frames, float*& data);
     bool release(UINT32 frames);
-    void report(FILE* to) const;  // the figures the device gave, one line
+    // The figures the device gave and the thread's `priority`, one line.
+    void report(FILE* to, const char* priority) const;
 
 private:
-    bool initialise(int rate);
+    bool initialise(int rate, int frames);
+    void read_period(REFERENCE_TIME standard);
     IMMDevice* device_ = nullptr;
     IAudioClient* client_ = nullptr;
     IAudioRenderClient* render_ = nullptr;
     HANDLE event_ = nullptr;
     UINT32 bufferFrames_ = 0;
-    REFERENCE_TIME period_ = 0;      // the period asked for, 100 ns units
+    REFERENCE_TIME asked_ = 0;       // the buffer asked for, 100 ns units
+    REFERENCE_TIME period_ = 0;      // the period Windows mixes at, in force
     REFERENCE_TIME latency_ = 0;     // the stream latency the device reports
     bool converted_ = false;         // the device's mix format differs: Windows converts
     int rate_ = 0;
