@@ -37,3 +37,14 @@ add_dependencies(nvda_standin skyrend_platform)
 # widl leaves a dispatch table's reserved field to zero itself.
 set_source_files_properties(${NVDA_STUBS}/nvda_controller_s.c PROPERTIES
   COMPILE_OPTIONS -Wno-missing-field-initializers)
+
+# The stand-in JAWS of wine_jaws: its automation object (an in-process
+# server the test registers in its Wine prefix) and the window that tells
+# that JAWS runs.
+add_library(jaws_standin SHARED ${CMAKE_SOURCE_DIR}/tests/win32/jaws_standin.cpp)
+set_target_properties(jaws_standin PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_link_libraries(jaws_standin PRIVATE oleaut32 uuid)
+target_link_options(jaws_standin PRIVATE -static -static-libgcc -static-libstdc++)
+add_executable(jaws_window ${CMAKE_SOURCE_DIR}/tests/win32/jaws_standin.cpp)
+target_compile_definitions(jaws_window PRIVATE JAWS_STANDIN_WINDOW)
+set_target_properties(jaws_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
