@@ -125,6 +125,9 @@ try {
   await page.click('#browser-speech');
   await sleep(500);
   await openGame(browser, page);
+  // The settings are read from the browser's storage as the runtime starts,
+  // which may come after the page's files.
+  await page.waitForFunction(() => window.skyrendLog.events.some((e) => e.endsWith(' runtime')), { timeout: 60000 });
   const choice = await page.evaluate(() => ({
     box: document.getElementById('browser-speech').checked,
     file: FS.readFile('/home/web_user/.config/skyrend/settings.conf', { encoding: 'utf8' }),
