@@ -63,8 +63,9 @@ async function keyToSound(page, rec) {
     const heard = rec.loud(up, now());
     if (heard) lat.push(heard[0]);
   }
+  const queue = await page.evaluate(() => window.skyrendLog.audio.ahead());
   console.log(`key to sound: median ${ms(median(lat))} ms, p90 ${ms(pct(lat, 0.9))} ms, ` +
-              `worst ${ms(Math.max(...lat))} ms (${lat.length} of ${PRESSES} heard)`);
+              `worst ${ms(Math.max(...lat))} ms (${lat.length} of ${PRESSES} heard; ${queue} frames queued)`);
 }
 
 // The recorder of the desktop bench: each chunk stamped with the monotonic
@@ -111,7 +112,8 @@ async function play(page) {
     await sleep(100 + Math.random() * 300);
   }
   const t1 = mono();
-  const r = await page.evaluate(() => ({ unfed: window.skyrendLog.unfed, long: window.benchLong }));
+  const r = await page.evaluate(() => ({ unfed: window.skyrendLog.unfed, long: window.benchLong,
+    queue: window.skyrendLog.audio.ahead() }));
   await sleep(300);
   await recGame.stop(); await recCtl.stop();
   control.kill('SIGTERM');
@@ -125,7 +127,7 @@ async function play(page) {
   const blocks = r.unfed.reduce((n, u) => n + (u[2] ?? Math.ceil(u[1] / 128)), 0);
   console.log(`play ${PLAY_S} s: ${blocks} blocks unfed in ${r.unfed.length} reports (${own} reports after the page's ` +
               `own long tasks, ${r.unfed.length - own} otherwise); ${r.long.length} long tasks, the longest ` +
-              `${longest.toFixed(0)} ms`);
+              `${longest.toFixed(0)} ms; ${r.queue} frames queued at the end`);
   console.log(`play ${PLAY_S} s: gaps at the sink ${sinkGaps}, the control tone's ${ctlGaps}, ` +
               `the page's with none of the control's within 50 ms ${lone}`);
 }

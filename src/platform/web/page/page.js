@@ -12,8 +12,12 @@ const GAME_DIR = '/game';
 const MIXER_RATE = 48000;
 const params = new URLSearchParams(location.search);
 // Frames kept queued ahead of the worklet: fewer is less latency, more is
-// fewer blocks played unfed on a busy machine (`?ahead=` for measuring).
-const AHEAD_FRAMES = Number(params.get('ahead')) || 1024;
+// fewer blocks played unfed on a busy machine. The queue starts short and
+// grows a step each time the worklet ran dry (at most once a second, so one
+// stall counts once), as the desktop's buffer does; `?ahead=` fixes it, for
+// measuring.
+const FIXED_AHEAD = Number(params.get('ahead')) || 0;
+const AHEAD_FIRST = 512, AHEAD_STEP = 256, AHEAD_MOST = 2048;
 const REPORT_FRAMES = 256;   // the worklet reports what it played this often
 // The fallback device's buffer, mixed straight into it on the page's thread.
 const SCRIPT_FRAMES = 2048;
@@ -67,6 +71,7 @@ Module.skyrendPersist = () => {
 // ScriptProcessor plays instead: later and less steady, but heard.
 const audio = {
   context: null, node: null, kind: '', sent: 0, played: 0, unfed: 0, unfedBlocks: 0,
+  queue: FIXED_AHEAD || AHEAD_FIRST, grownAt: 0,
   async prepare() {
     this.context = new AudioContext({ sampleRate: MIXER_RATE, latencyHint: 'interactive' });
     try {
@@ -98,19 +103,29 @@ const audio = {
     if (this.node) this.node.disconnect();
     this.node = null;
   },
-  ahead() { return this.kind === 'script' ? SCRIPT_FRAMES : AHEAD_FRAMES; },
+  ahead() { return this.kind === 'script' ? SCRIPT_FRAMES : this.queue; },
   report(r) {
     this.played = r.played;
     this.unfed += r.unfed;
     this.unfedBlocks += r.unfedBlocks;
-    if (r.unfed) log.unfed.push([Math.round(performance.now()), r.unfed, r.unfedBlocks]);
+    if (r.unfed) {
+      log.unfed.push([Math.round(performance.now()), r.unfed, r.unfedBlocks]);
+      this.grow();
+    }
     if (r.firstSound && !log.firstSoundAt) log.firstSoundAt = performance.now();
     this.fill();
   },
-  // Tops the worklet's queue up to AHEAD_FRAMES, in whole report periods.
+  grow() {
+    const now = performance.now();
+    if (FIXED_AHEAD || this.queue >= AHEAD_MOST || now - this.grownAt < 1000) return;
+    this.grownAt = now;
+    this.queue += AHEAD_STEP;
+    console.warn('skyrend: the sound ran dry; ' + this.queue + ' frames are queued from now on');
+  },
+  // Tops the worklet's queue up to its length, in whole report periods.
   fill() {
     if (!this.node) return;
-    let want = AHEAD_FRAMES - (this.sent - this.played);
+    let want = this.queue - (this.sent - this.played);
     want -= want % REPORT_FRAMES;
     if (want <= 0) return;
     const at = Module._skyrend_web_audio_fill(want, this.unfed);
