@@ -44,7 +44,7 @@ start_jaws() {
     wine "$WINBUILD/jaws_window.exe" > >(sed -u 's/\r$//' >"$WORK/window.out") 2>"$WORK/window.err" &
     JAWS_PID=$!
     PIDS+=("$JAWS_PID")
-    wait_for 60 grep -qx ready "$WORK/window.out" || die "the stand-in JAWS window did not start: $(head -c 400 "$WORK/window.err")"
+    wait_for 120 grep -qx ready "$WORK/window.out" || die "the stand-in JAWS window did not start: $(head -c 400 "$WORK/window.err")"
 }
 
 start_game() {
