@@ -64,27 +64,27 @@ std::vector<int16_t> build_rows(int taps, double maxStep) {
 
 // The steps each stretched kernel is made for, and its taps: about 16 per
 // output frame's worth of source, rounded up to the 8 the inner loop takes.
-struct Spec {
+struct KernelShape {
     double maxStep;
     int taps;
 };
-constexpr std::array<Spec, 9> SPECS = {{{1.0, 16}, {1.25, 24}, {1.5, 24}, {1.75, 32}, {2.0, 32},
+constexpr std::array<KernelShape, 9> SHAPES = {{{1.0, 16}, {1.25, 24}, {1.5, 24}, {1.75, 32}, {2.0, 32},
                                         {2.5, 40}, {3.0, 48}, {3.5, 56}, {4.25, 72}}};
-constexpr Spec LONG = {1.0, 32};
+constexpr KernelShape LONG = {1.0, 32};
 
 struct Tables {
-    std::vector<int16_t> data[SPECS.size() + 1];
-    SincKernel kernels[SPECS.size()];
+    std::vector<int16_t> data[SHAPES.size() + 1];
+    SincKernel kernels[SHAPES.size()];
     SincKernel longKernel;
 };
 Tables tables;
 std::once_flag built;
 
-SincKernel make(std::vector<int16_t>& store, const Spec& spec) {
-    store = build_rows(spec.taps, spec.maxStep);
+SincKernel make(std::vector<int16_t>& store, const KernelShape& shape) {
+    store = build_rows(shape.taps, shape.maxStep);
     SincKernel k;
-    k.taps = spec.taps;
-    k.maxStep = static_cast<uint64_t>(spec.maxStep * 4294967296.0);
+    k.taps = shape.taps;
+    k.maxStep = static_cast<uint64_t>(shape.maxStep * 4294967296.0);
     k.rows = store.data();
     return k;
 }
@@ -93,15 +93,15 @@ SincKernel make(std::vector<int16_t>& store, const Spec& spec) {
 
 void sinc_init() {
     std::call_once(built, [] {
-        for (size_t i = 0; i < SPECS.size(); ++i) tables.kernels[i] = make(tables.data[i], SPECS[i]);
-        tables.longKernel = make(tables.data[SPECS.size()], LONG);
+        for (size_t i = 0; i < SHAPES.size(); ++i) tables.kernels[i] = make(tables.data[i], SHAPES[i]);
+        tables.longKernel = make(tables.data[SHAPES.size()], LONG);
     });
 }
 
 const SincKernel& sinc_for_step(uint64_t step) {
     for (const SincKernel& k : tables.kernels)
         if (step <= k.maxStep) return k;
-    return tables.kernels[SPECS.size() - 1];
+    return tables.kernels[SHAPES.size() - 1];
 }
 
 const SincKernel& sinc_long() { return tables.longKernel; }

@@ -12,6 +12,7 @@ set -uo pipefail
 
 # shellcheck source=../support/e2e.sh
 source "$(dirname "$0")/../support/e2e.sh"
+source "$(dirname "$0")/reader_script.sh"
 
 WINBUILD=${SKYREND_WIN_BUILD:?SKYREND_WIN_BUILD is not set}
 GAME=${SKYREND_WIN_BIN:?SKYREND_WIN_BIN is not set}
@@ -81,21 +82,7 @@ as_calls() {
 }
 
 # ---- the scripted menu and game ----------------------------------------------
-KEYS=(Down Up Return Return Escape H Escape Return Return Down)
-{
-    echo "100 tap Space"
-    echo "300 tap Space"
-    t=3000
-    for k in "${KEYS[@]}"; do echo "$t tap $k"; t=$((t + 3000)); done
-} >"$WORK/menu.keys"
-"$LINUX_SIM" --data "$DATA" --seed 1 --keys "$WORK/menu.keys" --until $((3000 * (${#KEYS[@]} + 2))) \
-    --trace "$WORK/menu.trace" >/dev/null 2>&1
-{
-    echo "speak No sound device was found. The game goes on, and sounds as soon as one is there."
-    sed -n 's/^[0-9]* speech_speak "\(.*\)"$/speak \1/p; s/^[0-9]* speech_stop$/stop/p' "$WORK/menu.trace" |
-        sed 's/[0-9][0-9]*/N/g'
-} >"$WORK/expected"
-[ "$(grep -c . "$WORK/expected")" -gt 10 ] || die "skyrend-sim's trace has too few texts: $(head -c 300 "$WORK/menu.trace")"
+reader_script
 
 JAWS_STANDIN_LOG=$(winepath -w "$WORK/jaws1.log")
 start_jaws
