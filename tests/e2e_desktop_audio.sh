@@ -7,12 +7,12 @@
 # up; sound arrives; the daemon's voice is the one used while it runs;
 # killing the daemon leaves the game running and speaking with its built-in
 # voice; a daemon started again is used again within a few seconds;
-# killing and restarting the sound server brings the sound back within
-# about a second. Then the same under a PipeWire session (pipewire,
-# wireplumber, pipewire-pulse, on a private D-Bus) in its own runtime folder:
-# the game is heard, through PipeWire's own driver rather than its PulseAudio
-# layer. Everything started is stopped by its pid. About 30 s (60 s on a
-# heavily loaded machine).
+# killing and restarting the sound server brings the sound back within a few
+# seconds of the server's answer. Then the same under a PipeWire session
+# (pipewire, wireplumber, pipewire-pulse, on a private D-Bus) in its own
+# runtime folder: the game is heard, through PipeWire's own driver rather
+# than its PulseAudio layer. Everything started is stopped by its pid. About
+# 30 s (60 s on a heavily loaded machine).
 GAME=${SKYREND_BIN:?SKYREND_BIN is not set}
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=support/e2e.sh
@@ -112,12 +112,14 @@ kill -KILL "$PULSE_PID"
 wait_for 3 eval '! kill -0 "$PULSE_PID"' 
 sleep 0.5
 tap Down
-restart=$(date +%s.%N)
 start_pulse
-if wait_for 3 grep -q "the sound output is back" "$WORK/main.err"; then
-    took=$(echo "$(date +%s.%N) - $restart" | bc)
-    # One second between tries, plus the opening on a loaded machine.
-    if (( $(echo "$took < 2.0" | bc) )); then pass "the sound output is back ${took}s after the server"; else fail "the sound output came back only after ${took}s"; fi
+# Counted from the server's first answer: its own start is slow on a loaded
+# machine. The game tries once a second, so five seconds tell a retry that
+# backs off or waits for a key from one that is merely slow to open.
+ready=$(date +%s.%N)
+if wait_for 10 grep -q "the sound output is back" "$WORK/main.err"; then
+    took=$(echo "$(date +%s.%N) - $ready" | bc)
+    if (( $(echo "$took < 5.0" | bc) )); then pass "the sound output is back ${took}s after the server"; else fail "the sound output came back only after ${took}s"; fi
 else
     fail "the sound output did not come back: $(cat "$WORK/main.err")"
 fi
