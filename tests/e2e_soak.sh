@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# A long run: skyrend-sim's built-in player plays game after game for three
+# A long run: skyrend-sim's built-in player plays game after game for two
 # hours of virtual time, each game jumping to the endless phase with F12
 # (SKYREND_AUTOPLAY_F12=1), with no trace and no frame lines, as a player's
 # session would run. It must not crash, and its resident memory must stay
 # flat after the first virtual hour: less than 1 MB of growth an hour. A
 # healthy run grows by a few kB in all, so a leak of a megabyte an hour or
-# more fails however long the run; SOAK_HOURS lengthens it to find less.
+# more fails however long the run. The measured hour holds 34 whole games
+# (seed 11), each through the menu, the endless phase and the summary, so a
+# leak of 30 kB a game fails; a longer run repeats the same games and finds
+# no other fault. SOAK_HOURS lengthens it to find smaller leaks.
 #
 # The virtual clock is not visible from outside without a trace, so the first
 # virtual hour is taken as the first SOAK_HOURS-th of the run's wall time (the
 # simulator runs at a steady pace).
 source "$(dirname "$0")/support/e2e.sh"
 need_sim
-HOURS=${SOAK_HOURS:-3}
+HOURS=${SOAK_HOURS:-2}
 [ "$HOURS" -ge 2 ] || die "SOAK_HOURS must be 2 or more: the first hour is not measured"
 # Wall seconds before the run counts as hung: a virtual hour takes about
 # 18 s on an idle core and 190 s on a machine loaded nine times over.
