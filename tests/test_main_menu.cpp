@@ -93,6 +93,33 @@ TEST_F(MainMenu, LogosEndAtTheirLimitsOrWhenSpaceIsReleased) {
     }
 }
 
+// A window the desktop left behind another is told first, before the
+// logo; a window in front is never told about.
+TEST_F(MainMenu, AWindowRefusedTheForegroundIsToldBeforeTheLogo) {
+    const std::string notice =
+        "The game window does not have the keyboard. Press Alt+Tab until you reach Skyrend, or click its window.";
+    for (bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "granted");
+        hub::freshRun(data.path());
+        headless::set_foreground_refused(refused);
+        ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + quitAt(1000)), 0);
+        std::vector<std::string> said = hub::spoken();
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(std::count(said.begin(), said.end(), notice), refused ? 1 : 0);
+        if (refused) EXPECT_EQ(said.front(), notice);
+        // In the trace's order: told before the first logo is loaded.
+        const std::vector<Event> ev = hub::events();
+        auto toldAt = std::find_if(ev.begin(), ev.end(), [&](const Event& e) {
+            return e.name == "speech_speak" && e.fields == "\"" + notice + "\"";
+        });
+        auto logoAt = std::find_if(ev.begin(), ev.end(), [](const Event& e) {
+            return e.name == "sound_load" && trace::endsWith(e.fields, "logo1.wav");
+        });
+        ASSERT_NE(logoAt, ev.end());
+        if (refused) EXPECT_LT(toldAt - ev.begin(), logoAt - ev.begin());
+    }
+}
+
 TEST_F(MainMenu, SpeakerTestLastsExactly1380Ms) {
     ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + hub::taps({"Down", "Return"}, 1000) + quitAt(6000)), 0);
     int cue = hub::loadedHandle("Sounds/misc/Speakertest.wav");

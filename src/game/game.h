@@ -63,7 +63,7 @@ void playerSettingsKeys();
 // The player's settings given to the services (at start-up).
 void applyPlayerSettings();
 void tellVoiceRefused();      // once, when the chosen voice was refused
-void tellStartProblems(bool soundOpen);  // no sound device, no voice
+void tellStartProblems(bool soundOpen, bool inFront);  // no sound device, no voice, no keyboard
 // How a wait ends when no key ends it: at the first pass at or after its
 // time (a sound demonstrated is heard until the menu's next pass), or on its
 // last millisecond exactly (a wait that stands for a fixed delay).

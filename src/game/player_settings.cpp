@@ -98,10 +98,13 @@ void tellVoiceRefused() {
         speech_speak_aside("The chosen voice is not available; speaking with the default voice.");
 }
 
-// A start without a sound device or without a voice is told as far as it
-// can be: a screen reader speaks without our sound device; with no voice at
-// all one cue sounds (the log and stderr say why).
-void tellStartProblems(bool soundOpen) {
+// A start without the keyboard, without a sound device or without a voice is
+// told as far as it can be: a screen reader speaks without our sound device;
+// with no voice at all one cue sounds (the log and stderr say why).
+void tellStartProblems(bool soundOpen, bool inFront) {
+    if (!inFront)
+        speech_speak_aside("The game window does not have the keyboard. Press Alt+Tab until you reach "
+                           "Skyrend, or click its window.");
     if (!soundOpen)
         speech_speak_aside("No sound device was found. The game goes on, and sounds as soon as one is there.");
     if (!speech_missing()) return;

@@ -15,19 +15,22 @@ int skyrendMain() {
     // that fails to start says so itself and the game goes on. The player's
     // settings come first: they choose the speech engine.
     applyPlayerSettings();
-    speech_init();
-    game.networkAvailable = network_init() ? 1 : 0;
-    bool soundOpen = sound_init() != 0;
-    keyboard_init();
     // Without a display no key can ever arrive: the game could never be left.
     if (!display_init()) {
         shutDown();
         return 1;
     }
-    screen_open(640, 480, 16, "Skyrend");
+    // The window first: the desktop grants the foreground to a program just
+    // started, and a voice or a device taking seconds to open would let the
+    // player's next click or Alt+Tab take that right away.
+    const bool inFront = screen_open(640, 480, 16, "Skyrend") != SCREEN_BEHIND;
+    speech_init();
+    game.networkAvailable = network_init() ? 1 : 0;
+    bool soundOpen = sound_init() != 0;
+    keyboard_init();
     fillStoryTexts(game.storyTexts);
     tellVoiceRefused();
-    tellStartProblems(soundOpen);
+    tellStartProblems(soundOpen, inFront);
     showLogo();
     mainMenu();
     shutDown();

@@ -27,6 +27,10 @@ uint32_t thread_id();          // the calling thread's id, for the generator's a
 
 // ---- window ----------------------------------------------------------------
 int display_init();            // 1 when a display can be had, else 0
+// 1 when the window is open and has the keyboard; SCREEN_BEHIND when it is
+// open but the desktop refused it the foreground (the keys go elsewhere until
+// the player switches to it); 0 without a window.
+constexpr int SCREEN_BEHIND = 2;
 int screen_open(int width, int height, int depth, const char* title);
 void screen_windowed(bool on);  // before screen_open: a normal window instead of full screen
 void screen_close();           // close the screen, show the cursor again

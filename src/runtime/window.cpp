@@ -11,6 +11,8 @@ void log_start() { plat::log_start(); }
 bool output_attach() { return plat::output_attach(); }
 void message_box(const std::string& text) { plat::message_box(text); }
 
+static_assert(SCREEN_BEHIND == plat::SCREEN_BEHIND);
+
 int screen_open(int width, int height, int depth, const char* title) {
     return plat::screen_open(width, height, depth, title ? title : "");
 }

@@ -16,6 +16,7 @@ std::atomic<uint32_t> clockMs{0};
 bool limited = false;
 uint32_t limitMs = 0;
 bool online = true;
+bool foregroundRefused = false;
 // Set from a signal handler; 0 while nobody asked the run to end.
 volatile std::sig_atomic_t endCode = 0;
 
@@ -44,6 +45,7 @@ void reset() {
     limited = false;
     limitMs = 0;
     online = true;
+    foregroundRefused = false;
     endCode = 0;
 }
 
@@ -69,6 +71,7 @@ void set_until(uint32_t ms) {
 }
 
 void set_offline(bool offline) { online = !offline; }
+void set_foreground_refused(bool refused) { foregroundRefused = refused; }
 
 }  // namespace headless
 
@@ -88,7 +91,7 @@ uint32_t thread_id() { return 1; }
 int display_init() { return 1; }
 // Simulations run side by side.
 bool first_instance() { return true; }
-int screen_open(int, int, int, const char*) { return 1; }
+int screen_open(int, int, int, const char*) { return foregroundRefused ? SCREEN_BEHIND : 1; }
 void screen_windowed(bool) {}
 void screen_close() {}
 

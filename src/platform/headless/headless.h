@@ -15,7 +15,7 @@ namespace headless {
 constexpr int AUDIO_RATE = 48000;   // the device rate the mixer renders at
 
 // Back to the state of a fresh process: clock 0, no key down, focus on,
-// online, no trace, no capture, no key script, no limit.
+// the foreground granted, online, no trace, no capture, no key script, no limit.
 void reset();
 
 uint32_t now();                      // the virtual clock, ms
@@ -45,6 +45,11 @@ void set_key_source(KeySource source);
 
 // ---- network ----
 void set_offline(bool offline);
+
+// ---- window ----
+// The desktop refuses the window the foreground: screen_open says so (the
+// keys still follow set_focus).
+void set_foreground_refused(bool refused);
 
 // ---- trace ----
 void trace_to_file(const std::string& path);   // "" closes

@@ -9,8 +9,8 @@
 namespace {
 
 const wchar_t* const MUTEX_NAME = L"Local\\Skyrend.OneGame";
-// The first copy opens its window after its sound and speech: it may not be
-// there yet when a double start comes.
+// The first copy opens its window as it starts, but a start can be slow (its
+// settings, a busy disk): it may not be there yet when a double start comes.
 constexpr int WINDOW_WAIT_STEPS = 50;
 constexpr DWORD WINDOW_WAIT_STEP_MS = 100;
 

@@ -26,6 +26,15 @@ bool altgr_control(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return win32::is_altgr_control(message, next);
 }
 
+// Windows grants the foreground only to the program the player is using or
+// has just started; otherwise it flashes the taskbar button and the keys go
+// on reaching the other window.
+bool take_foreground() {
+    SetForegroundWindow(window);
+    SetFocus(window);
+    return GetForegroundWindow() == window;
+}
+
 // A second start of the game asked for this one: the player wants it.
 void come_to_front(HWND hwnd) {
     if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
@@ -136,12 +145,14 @@ int screen_open(int width, int height, int, const char* text) {
                  SWP_FRAMECHANGED | SWP_SHOWWINDOW);
     ShowWindow(window, SW_SHOW);
     ShowCursor(FALSE);
-    SetForegroundWindow(window);
-    SetFocus(window);
+    const bool inFront = take_foreground();
     UpdateWindow(window);
     shown = true;
     win32::drain_messages();
-    return 1;
+    if (inFront) return 1;
+    std::fprintf(stderr, "skyrend: Windows kept the keyboard with another window; no keys reach the game "
+                         "until the player switches to it (Alt+Tab, or a click)\n");
+    return plat::SCREEN_BEHIND;
 }
 
 void screen_close() {
