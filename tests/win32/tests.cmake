@@ -52,3 +52,7 @@ target_link_options(jaws_standin PRIVATE -static -static-libgcc -static-libstdc+
 add_executable(jaws_window ${CMAKE_SOURCE_DIR}/tests/win32/jaws_standin.cpp)
 target_compile_definitions(jaws_window PRIVATE JAWS_STANDIN_WINDOW)
 set_target_properties(jaws_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# wine_window_answers asks the game's window whether it takes its messages.
+add_executable(window_answers ${CMAKE_SOURCE_DIR}/tests/win32/window_answers.cpp)
+set_target_properties(window_answers PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
