@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # skyrend.exe under Wine keeps answering its window's messages through the
 # seconds of "Check for downloadable content": window_answers.exe asks the
-# window (SendMessageTimeout of WM_NULL, 1 s at most, as Windows asks before
+# window (SendMessageTimeout of WM_NULL, 1.5 s at most, as Windows asks before
 # it calls a window "Not Responding") every 50 ms from before Return until
 # after the check's answer, and every call must be answered. A stand-in NVDA
 # tells when the wait begins and ends; there is no sound device, so the

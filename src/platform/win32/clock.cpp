@@ -61,18 +61,21 @@ struct Sleeper {
     ~Sleeper() {
         if (timer) CloseHandle(timer);
     }
-    // Like wait_us, but a key pressed or let go in the game's window ends the
-    // wait early: true then.
-    bool wait_us_or_key(int64_t us) {
+    // Like wait_us, taking the window's messages as they come, so the window
+    // answers Windows and other programs at once however long the sleep
+    // (Windows calls a window that takes none for 5 s "Not Responding").
+    // With `keyEnds`, a key pressed or let go in the window ends the wait
+    // early: true then.
+    bool wait_us_with_messages(int64_t us, bool keyEnds) {
         LARGE_INTEGER due;
         due.QuadPart = -us * 10;
         if (!timer || !SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) return false;
         for (;;) {
-            DWORD why = MsgWaitForMultipleObjects(1, &timer, FALSE, INFINITE, QS_KEY);
+            DWORD why = MsgWaitForMultipleObjects(1, &timer, FALSE, INFINITE, QS_ALLINPUT);
             if (why != WAIT_OBJECT_0 + 1) return false;  // the timer (or a failed wait)
             const uint32_t before = win32::key_changes();
             win32::drain_messages();
-            if (win32::key_changes() != before) {
+            if (keyEnds && win32::key_changes() != before) {
                 CancelWaitableTimer(timer);
                 return true;
             }
@@ -80,8 +83,11 @@ struct Sleeper {
     }
     int64_t spin_us() const { return precise ? SPIN_US_PRECISE : SPIN_US_COARSE; }
     // To `deadline` (in now_us's microseconds), the last stretch yielding.
+    // On the window's thread the messages are taken meanwhile.
     void until(int64_t deadline) {
-        if (deadline - now_us() > spin_us()) wait_us(deadline - now_us() - spin_us());
+        const int64_t wait = deadline - now_us() - spin_us();
+        if (wait > 0 && win32::on_window_thread()) wait_us_with_messages(wait, false);
+        else if (wait > 0) wait_us(wait);
         while (now_us() < deadline) SwitchToThread();
     }
     void wait_us(int64_t us) {
@@ -116,8 +122,8 @@ void frame_sleep(uint32_t ms) {
     static FramePace pace;
     const int64_t deadline = pace.begin(now_us() * 1000, ms) / 1000;
     const int64_t spin = sleeper().spin_us();
-    if (win32::window_is_open() && deadline - now_us() > spin &&
-        sleeper().wait_us_or_key(deadline - now_us() - spin)) {
+    if (win32::on_window_thread() && deadline - now_us() > spin &&
+        sleeper().wait_us_with_messages(deadline - now_us() - spin, true)) {
         pace.cut_short(now_us() * 1000, deadline * 1000);
         return;
     }

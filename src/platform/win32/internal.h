@@ -19,6 +19,7 @@ UINT show_yourself_message();
 void drain_messages();
 bool window_has_focus();
 bool window_is_open();
+bool on_window_thread();  // the window is open and the calling thread is its own
 
 // Keys, moved by the window procedure.
 void key_message(UINT msg, WPARAM wParam, LPARAM lParam);

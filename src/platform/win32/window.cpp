@@ -111,6 +111,9 @@ void drain_messages() {
 
 bool window_has_focus() { return window && shown && GetFocus() == window; }
 bool window_is_open() { return window && shown; }
+bool on_window_thread() {
+    return window_is_open() && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
+}
 
 }  // namespace win32
 
