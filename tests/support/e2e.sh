@@ -58,6 +58,18 @@ start_x11_session() {
     openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
     PIDS+=($!)
     wait_for 10 wmctrl -m || die "openbox did not start: $(cat "$WORK/openbox.log")"
+    [ -z "${WINEPREFIX:-}" ] || wine_desktop_here
+}
+
+# Under Wine every window of a prefix goes through its desktop process, which
+# stays on the X server it was started with: the wine_prefix fixture's has
+# none (a program then finds no display, every time), an earlier test's is
+# gone. The prefix's server and system programs are started again for this
+# one, kept up and with no output, as the fixture starts them.
+wine_desktop_here() {
+    wineserver -k 2>/dev/null
+    wineserver -w
+    { wineserver -p && wineboot; } </dev/null >/dev/null 2>&1
 }
 
 # Waits up to 60 s for a window titled exactly $1 and prints its id (decimal).

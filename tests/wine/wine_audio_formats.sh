@@ -35,8 +35,8 @@ play_on() {
     PIDS+=("$game")
     wait_for 90 grep -q '^skyrend: sound output' "$WORK/game.log" ||
         fail "$name: no sound output report: $(head -c 600 "$WORK/game.log")"
-    # A first start in a fresh prefix may take a while before its first sound
-    # after the device opened: wait for sound, up to 40 s, not a fixed time.
+    # A loaded machine may take a while before the first sound after the
+    # device opened: wait for sound, up to 40 s, not a fixed time.
     for _ in $(seq 40); do
         [ "$(monitor_peak)" -gt 1000 ] && break
         sleep 1
@@ -49,21 +49,13 @@ play_on() {
         "$report" == *"period in force"* && "$report" == *"MMCSS Pro Audio"* ]] ||
         fail "$name: the report lacks the format, the buffer asked, the period or MMCSS: $report"
     peak=$(monitor_peak)
-    if [ -n "${4:-}" ]; then
-        echo "$name (first start in this prefix, not judged): peak $peak"
-    else
-        [ "$peak" -gt 1000 ] || fail "$name: the sink's monitor holds no game sound (peak $peak)"
-    fi
+    [ "$peak" -gt 1000 ] || fail "$name: the sink's monitor holds no game sound (peak $peak): $(head -c 600 "$WORK/game.log")"
     kill "$PULSE_PID" 2>/dev/null
     wait "$PULSE_PID" 2>/dev/null
     wineserver -k 2>/dev/null
     wineserver -w
 }
 
-# The first start after the prefix is made hears nothing at its sink, in any
-# format (seen 4 of 4 under ctest with a fresh prefix); every later start
-# plays. Not yet understood, so that start is run first and only reported.
-play_on 48000 s16le 1 first
 play_on 44100 s16le 2
 play_on 48000 s16le 1
 play_on 44100 float32le 1

@@ -123,8 +123,8 @@ int display_init() {
     if (!window) window = create_window();
     if (window) return 1;
     std::fprintf(stderr,
-                 "skyrend: no display (no desktop to open a window on); the game still runs "
-                 "and is heard, but no keys reach it without its window\n");
+                 "skyrend: no display (no desktop to open a window on); without its window no "
+                 "key can reach the game, so it stops\n");
     return 0;
 }
 
