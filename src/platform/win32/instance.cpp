@@ -3,6 +3,8 @@
 // crash, so a stale one never locks the player out). A second start, such as
 // an accidental double Enter in Explorer, brings the first copy's window to
 // the front instead of playing a second sound stream under a second window.
+#include <cstdio>
+
 #include "platform/platform.h"
 #include "platform/win32/internal.h"
 
@@ -46,6 +48,7 @@ bool first_instance() {
         return true;
     }
     CloseHandle(mutex);
+    std::fprintf(stderr, "skyrend: the game already runs; its window is brought to the front\n");
     for (int step = 0; step < WINDOW_WAIT_STEPS; ++step) {
         // By its title too: the key probe of the tests has the same class.
         if (HWND other = FindWindowW(win32::WINDOW_CLASS, L"Skyrend")) {
