@@ -80,13 +80,14 @@ kill -0 "$GAME_PID" 2>/dev/null && pass "the game outlives the daemon" || fail "
 tap Up
 heard game 1 >/dev/null && pass "the game goes on speaking and sounding" || fail "silence after the daemon's end"
 
-# The daemon started again: asked every two seconds, used from the next text.
+# The daemon started again: asked every two seconds, used from the next text
+# (at the stop a key makes). A loaded machine may take seconds more to
+# connect, so a key a second for up to 15 s.
 start_speechd
 back=
-for _ in 1 2 3 4 5 6; do
+for _ in $(seq 15); do
     tap Down
-    grep -q "speech-dispatcher is back; speaking through it" "$WORK/main.err" && { back=1; break; }
-    sleep 0.5
+    wait_for 1 grep -q "speech-dispatcher is back; speaking through it" "$WORK/main.err" && { back=1; break; }
 done
 # The item spoken after a key, on the daemon's sink.
 spoken_by_daemon() {
