@@ -61,9 +61,30 @@ sounds: deps-play build
 test: deps-test build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L 'unit|quick'
 
-# Every test: the unit and end-to-end tests, the ThreadSanitizer run and the
-# fuzzing run. The main test run comes last, so its summary closes the output.
-check: deps-test build tsan asan fuzz windows-check package-check web-check
+# Every test: the unit and end-to-end tests, the sanitizer and fuzzing runs,
+# the Windows build under Wine, the packages and the web build. Two phases
+# run at once: the Wine tests mostly wait on Wine, and the fuzzer and the
+# real-time tests leave a core idle, so the other phases' builds fill the
+# gaps. Each phase's output is printed whole when it ends (-O).
+check: deps-test build
+	@$(MAKE) --no-print-directory -j2 -O CHECK_LANES=1 check-phases
+
+# Two lanes: the Windows build and its Wine tests, whose build is long and
+# whose run longer; beside them the other phases one after another, builds
+# included (order only, so each can still be made alone), the package once
+# the Windows zip is there, and the Linux tests last.
+.PHONY: check-phases linux-tests
+check-phases: windows-check tsan asan fuzz web-check package-check linux-tests
+ifdef CHECK_LANES
+asan: | tsan
+fuzz: | asan
+web: | fuzz
+package: | web-check
+linux-tests: | package-check
+endif
+
+# Every CTest test of the Linux build.
+linux-tests: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # ThreadSanitizer: the tests whose names end in _concurrency.
