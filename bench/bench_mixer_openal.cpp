@@ -33,6 +33,7 @@
 #include "runtime/paths.h"
 #include "runtime/sound.h"
 #include "runtime/sound_laws.h"
+#include "runtime/wav_write.h"
 
 namespace {
 
@@ -187,14 +188,8 @@ double openal(int n) {
 // ---- the spawn frame ----------------------------------------------------------
 
 void write_wav(const std::filesystem::path& path, const std::vector<int16_t>& pcm) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    uint32_t bytes = static_cast<uint32_t>(pcm.size() * 2);
-    const uint32_t head[] = {0x46464952, 36 + bytes, 0x45564157, 0x20746d66, 16, 0x00010001, SOURCE_RATE,
-                             SOURCE_RATE * 2, 0x00100002, 0x61746164, bytes};
-    std::fwrite(head, 4, 11, f);
-    std::fwrite(pcm.data(), 2, pcm.size(), f);
-    std::fclose(f);
+    WavWriter out;
+    if (out.open(path.string(), {1, SOURCE_RATE, WavSample::Pcm16})) out.write(pcm.data(), pcm.size());
 }
 
 void spawn_frames() {

@@ -10,33 +10,15 @@
 #include <string>
 #include <vector>
 
-namespace fixture {
+#include "runtime/wav_write.h"
 
-inline void put16(std::string& b, uint32_t v) {
-    b += static_cast<char>(v & 0xFF);
-    b += static_cast<char>((v >> 8) & 0xFF);
-}
-inline void put32(std::string& b, uint32_t v) {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
+namespace fixture {
 
 // A canonical 44-byte header, then the interleaved samples.
 inline std::string wavBytes(const std::vector<int16_t>& samples, int rate = 22050, int channels = 1) {
-    const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
-    std::string b = "RIFF";
-    put32(b, 36 + bytes);
-    b += "WAVEfmt ";
-    put32(b, 16);
-    put16(b, 1);
-    put16(b, static_cast<uint32_t>(channels));
-    put32(b, static_cast<uint32_t>(rate));
-    put32(b, static_cast<uint32_t>(rate * channels * 2));
-    put16(b, static_cast<uint32_t>(channels * 2));
-    put16(b, 16);
-    b += "data";
-    put32(b, bytes);
-    for (int16_t s : samples) put16(b, static_cast<uint16_t>(s));
+    const auto header = wav_header({channels, rate, WavSample::Pcm16}, static_cast<uint32_t>(samples.size() * 2));
+    std::string b(header.begin(), header.end());
+    b.append(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
     return b;
 }
 

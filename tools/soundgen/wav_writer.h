@@ -1,4 +1,4 @@
-// Writes 16-bit PCM RIFF files.
+// The sounds as 16-bit PCM WAV files.
 #pragma once
 
 #include <string>
