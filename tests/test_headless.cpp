@@ -12,7 +12,6 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "runtime/keyboard.h"
-#include "support/wav_fixture.h"
 
 namespace {
 
@@ -335,35 +334,46 @@ TEST_F(Headless, MemoryCaptureHoldsTheMixedOutputWithSilenceWhenClosed) {
     EXPECT_TRUE(headless::captured().empty());
 }
 
-uint32_t le(const std::string& s, size_t at, int bytes) {
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(s[at + i]);
-    return v;
-}
+// What a recorder was handed, and how often it was finished.
+struct Taken {
+    std::vector<int16_t> pcm;
+    int finished = 0;
+    headless::Recorder recorder() {
+        return {[this](const int16_t* stereo, int frames) { pcm.insert(pcm.end(), stereo, stereo + 2 * frames); },
+                [this] { ++finished; }};
+    }
+};
 
-TEST_F(Headless, WavFileIsSixteenBitStereoWithAFixedHeader) {
-    std::string path = temp_path("out.wav");
-    ASSERT_TRUE(headless::capture_to_wav(path));
-    EXPECT_TRUE(headless::wav_requested());
+TEST_F(Headless, RecorderTakesEveryMillisecondAsClippedSixteenBitStereo) {
+    Taken t;
+    headless::record_output(t.recorder());
+    EXPECT_TRUE(headless::recording());
     Pulled p;
     p.value = 2.0f;  // beyond full scale: clipped, not wrapped
     ASSERT_EQ(plat::audio_open(headless::AUDIO_RATE, 512, fill_constant, &p), 1);
     plat::sleep_ms(1500);
-    headless::finish_wav();
-    EXPECT_FALSE(headless::wav_requested());
-    std::string f = read_file(path);
-    const uint32_t frames = 1500 * 48;
-    ASSERT_EQ(f.size(), 44 + frames * 4);
-    // The canonical 44-byte header of 16-bit PCM stereo at 48 kHz.
-    EXPECT_EQ(f.substr(0, 44), fixture::wavBytes(std::vector<int16_t>(2 * frames), 48000, 2).substr(0, 44));
-    EXPECT_EQ(static_cast<int16_t>(le(f, 44, 2)), 32767);
-    EXPECT_EQ(static_cast<int16_t>(le(f, 46, 2)), -32767);
-    std::remove(path.c_str());
+    headless::finish_recording();
+    EXPECT_FALSE(headless::recording());
+    ASSERT_EQ(t.pcm.size(), 2u * 1500 * 48);
+    EXPECT_EQ(t.pcm.front(), 32767);
+    EXPECT_EQ(t.pcm.back(), -32767);
+    headless::finish_recording();
+    EXPECT_EQ(t.finished, 1) << "finished once, not again with none set";
 }
 
-TEST_F(Headless, WavToAnUnwritablePathFails) {
-    EXPECT_FALSE(headless::capture_to_wav("/nonexistent-dir/x.wav"));
-    EXPECT_FALSE(headless::wav_requested());
+// Every way a recording ends finishes it exactly once.
+TEST_F(Headless, ARecorderIsFinishedByTheNextOneAndByReset) {
+    Taken first, second;
+    headless::record_output(first.recorder());
+    plat::sleep_ms(2);
+    headless::record_output(second.recorder());
+    EXPECT_EQ(first.finished, 1);
+    plat::sleep_ms(3);
+    headless::reset();
+    EXPECT_EQ(second.finished, 1);
+    EXPECT_FALSE(headless::recording());
+    EXPECT_EQ(first.pcm.size(), 2u * 2 * 48);
+    EXPECT_EQ(second.pcm.size(), 2u * 3 * 48) << "silence without a device, in step with the clock";
 }
 
 // ---- trace -------------------------------------------------------------------
@@ -400,11 +410,15 @@ TEST_F(Headless, TraceFileGetsOneLinePerEvent) {
 
 TEST_F(Headless, UntilEndsTheRunWithThreeAtThatMillisecond) {
     std::string tracePath = temp_path("until.txt");
-    std::string wavPath = temp_path("until.wav");
+    std::string countPath = temp_path("until.count");
     EXPECT_EXIT(
         {
             headless::trace_to_file(tracePath);
-            headless::capture_to_wav(wavPath);
+            // The child's recorder leaves the frames it took and whether it
+            // was finished in a file the parent reads.
+            static uint32_t frames = 0;
+            headless::record_output({[](const int16_t*, int n) { frames += static_cast<uint32_t>(n); },
+                                     [countPath] { std::ofstream(countPath) << frames << " finished"; }});
             headless::set_until(100);
             plat::sleep_ms(60);
             plat::trace("speech_stop");
@@ -414,11 +428,9 @@ TEST_F(Headless, UntilEndsTheRunWithThreeAtThatMillisecond) {
         },
         ::testing::ExitedWithCode(3), "");
     EXPECT_EQ(read_file(tracePath), "60 speech_stop\n100 exit 3\n");
-    std::string wav = read_file(wavPath);
-    ASSERT_EQ(wav.size(), 44u + 100 * 48 * 4);  // finished: header and every frame
-    EXPECT_EQ(le(wav, 40, 4), 100u * 48 * 4);
+    EXPECT_EQ(read_file(countPath), std::to_string(100 * 48) + " finished") << "every frame, then finished";
     std::remove(tracePath.c_str());
-    std::remove(wavPath.c_str());
+    std::remove(countPath.c_str());
 }
 
 // Other ways the clock reaches the limit; each must end the run with 3.

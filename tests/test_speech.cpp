@@ -430,24 +430,27 @@ TEST_F(Speech, TheBuiltInVoiceTakesOnlyTheVoicesItLists) {
 
 // ---- the headless platform's own engine ---------------------------------------------
 
-TEST_F(Speech, HeadlessEngineIsSilentUnlessAWavIsWritten) {
+TEST_F(Speech, HeadlessEngineIsSilentUnlessTheOutputIsRecorded) {
     ASSERT_EQ(speech_init(), 1);
     EXPECT_EQ(speech_speak("Quiet."), 1);
     headless::advance(1500);
     EXPECT_EQ(peak(left_from(0)), 0.0f);
     speech_shutdown();
 
-    auto wav = std::filesystem::temp_directory_path() / "skyrend_test_speech.wav";
-    ASSERT_TRUE(headless::capture_to_wav(wav.string()));
+    // A recorded run: the recorder hears the speech too.
+    int16_t loudest = 0;
+    headless::record_output({[&loudest](const int16_t* pcm, int frames) {
+                                 for (int i = 0; i < 2 * frames; ++i) loudest = std::max<int16_t>(loudest, pcm[i]);
+                             },
+                             nullptr});
     ASSERT_EQ(speech_init(), 1);
     headless::clear_captured();
     EXPECT_EQ(speech_speak("Heard."), 1);
     headless::advance(1500);
     EXPECT_GT(peak(left_from(0)), AUDIBLE);
     speech_shutdown();
-    headless::finish_wav();
-    EXPECT_GT(std::filesystem::file_size(wav), 44u + 1500u * FRAMES_PER_MS * 4u - 1u);
-    std::filesystem::remove(wav);
+    headless::finish_recording();
+    EXPECT_GT(loudest / 32768.0f, AUDIBLE);
 }
 
 // "none" turns speech off on every platform, even one with a single engine;

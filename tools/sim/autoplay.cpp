@@ -139,7 +139,7 @@ void installAutoplay(int games) {
     me.useF12 = f12 && std::strcmp(f12, "0") != 0 && *f12;
     const char* reports = std::getenv("SKYREND_AUTOPLAY_REPORTS");
     me.reports = reports && std::strcmp(reports, "0") != 0 && *reports;
-    me.demo = headless::wav_requested();
+    me.demo = headless::recording();
     aim::reset();
     headless::set_key_source(play);
 }

@@ -144,7 +144,7 @@ std::string prepare(const Options& o) {
         headless::trace_to_file(o.trace);
         if (!plat::tracing()) return "cannot write the trace \"" + o.trace + "\"";
     }
-    if (!o.wav.empty() && !headless::capture_to_wav(o.wav))
+    if (!o.wav.empty() && !recordWav(o.wav))
         return "cannot write the WAV file \"" + o.wav + "\"";
     if (!o.stems.empty() && !openStems(o.stems))
         return "cannot write the stems \"" + o.stems + "-game.wav\"";
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     plat::trace("exit " + std::to_string(code));
     headless::trace_flush();
     headless::trace_to_file("");
-    headless::finish_wav();
+    headless::finish_recording();
     closeStems();
     return code;
 }

@@ -1,10 +1,10 @@
 // The headless audio device: the opened callback is pulled one millisecond
 // (48 frames) at a time as the virtual clock moves, whether or not anything
 // captures, because the mixer releases finished sounds as it progresses. The
-// output goes to memory and/or a WAV file (16-bit stereo PCM at 48 kHz).
+// output goes to memory and/or a recorder (16-bit stereo PCM at 48 kHz).
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "platform/headless/headless.h"
@@ -14,9 +14,6 @@
 namespace {
 constexpr int FRAMES_PER_MS = headless::AUDIO_RATE / 1000;
 constexpr int CHANNELS = 2;
-// The header is brought up to date every second of audio, so a run that is
-// killed still leaves a WAV file that plays up to there.
-constexpr uint32_t HEADER_REFRESH_FRAMES = headless::AUDIO_RATE;
 
 plat::AudioCallback callback = nullptr;
 void* callbackUser = nullptr;
@@ -27,50 +24,17 @@ bool deviceOpen = false;
 bool toMemory = false;
 std::vector<float> memory;
 
-FILE* wav = nullptr;
-uint32_t wavFrames = 0;
-
-void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-// A canonical 44-byte PCM header for `frames` frames.
-void write_header(uint32_t frames) {
-    uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                     'd', 'a', 't', 'a', 0, 0, 0, 0};
-    uint32_t dataBytes = frames * CHANNELS * 2;
-    put32(h + 4, 36 + dataBytes);
-    put32(h + 16, 16);
-    put16(h + 20, 1);
-    put16(h + 22, CHANNELS);
-    put32(h + 24, headless::AUDIO_RATE);
-    put32(h + 28, headless::AUDIO_RATE * CHANNELS * 2);
-    put16(h + 32, CHANNELS * 2);
-    put16(h + 34, 16);
-    put32(h + 40, dataBytes);
-    long at = std::ftell(wav);
-    std::fseek(wav, 0, SEEK_SET);
-    std::fwrite(h, 1, sizeof h, wav);
-    std::fseek(wav, at < 44 ? 44 : at, SEEK_SET);
-}
+headless::Recorder recorder;  // none while `take` is empty
 
 int16_t to_pcm(float v) {
     float s = std::clamp(v, -1.0f, 1.0f) * 32767.0f;
     return static_cast<int16_t>(std::lrint(s));
 }
 
-void write_wav(const float* out, int frames) {
+void record(const float* out, int frames) {
     int16_t pcm[FRAMES_PER_MS * CHANNELS];
     for (int i = 0; i < frames * CHANNELS; ++i) pcm[i] = to_pcm(out[i]);
-    std::fwrite(pcm, sizeof(int16_t), static_cast<size_t>(frames * CHANNELS), wav);
-    uint32_t before = wavFrames;
-    wavFrames += static_cast<uint32_t>(frames);
-    if (before / HEADER_REFRESH_FRAMES != wavFrames / HEADER_REFRESH_FRAMES) write_header(wavFrames);
+    recorder.take(pcm, frames);
 }
 }  // namespace
 
@@ -80,23 +44,18 @@ void capture_to_memory(bool on) { toMemory = on; }
 const std::vector<float>& captured() { return memory; }
 void clear_captured() { memory.clear(); }
 
-bool capture_to_wav(const std::string& path) {
-    finish_wav();
-    wav = std::fopen(path.c_str(), "wb");
-    if (!wav) return false;
-    wavFrames = 0;
-    write_header(0);
-    return true;
+void record_output(Recorder r) {
+    finish_recording();
+    recorder = std::move(r);
 }
 
-void finish_wav() {
-    if (!wav) return;
-    write_header(wavFrames);
-    std::fclose(wav);
-    wav = nullptr;
+void finish_recording() {
+    Recorder done = std::move(recorder);
+    recorder = {};
+    if (done.finish) done.finish();
 }
 
-bool wav_requested() { return wav != nullptr; }
+bool recording() { return static_cast<bool>(recorder.take); }
 
 void set_audio_device(bool present) {
     devicePresent = present;
@@ -119,7 +78,7 @@ void pull_audio_ms() {
         done += n;
     }
     if (toMemory) memory.insert(memory.end(), out, out + FRAMES_PER_MS * CHANNELS);
-    if (wav) write_wav(out, FRAMES_PER_MS);
+    if (recording()) record(out, FRAMES_PER_MS);
 }
 
 void reset_audio_capture() {

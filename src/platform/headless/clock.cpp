@@ -20,14 +20,14 @@ bool foregroundRefused = false;
 // Set from a signal handler; 0 while nobody asked the run to end.
 volatile std::sig_atomic_t endCode = 0;
 
-// The run is over: leave at once with `code`, keeping the trace and the WAV
-// whole. _Exit skips static destructors, which could wait on threads still
-// speaking.
+// The run is over: leave at once with `code`, keeping the trace and the
+// recording whole. _Exit skips static destructors, which could wait on
+// threads still speaking.
 [[noreturn]] void end_run(int code = 3) {
     plat::trace("exit " + std::to_string(code));
     headless::trace_flush();
     headless::detail::close_trace();
-    headless::finish_wav();
+    headless::finish_recording();
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);
@@ -37,7 +37,7 @@ volatile std::sig_atomic_t endCode = 0;
 namespace headless {
 
 void reset() {
-    finish_wav();
+    finish_recording();
     detail::reset_trace();
     detail::reset_audio_capture();
     detail::reset_keys();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,15 +68,25 @@ void set_audio_device(bool present);
 void capture_to_memory(bool on);               // keep the mixed output for tests
 const std::vector<float>& captured();          // interleaved stereo at AUDIO_RATE
 void clear_captured();
-bool capture_to_wav(const std::string& path);  // stream the output into a WAV file
-void finish_wav();                             // fix up the WAV header and close it
-bool wav_requested();                          // --wav given: speech renders audio too
+// A recorder takes the output as it is made, one millisecond at a time, as
+// 16-bit stereo at AUDIO_RATE, clipped (the simulator's --wav writes it to a
+// file; the platform writes no file formats). `finish` is called once: when
+// the run ends, also when it is cut short, at reset, or when another
+// recorder takes over, so what it writes is whole.
+struct Recorder {
+    std::function<void(const int16_t* stereo, int frames)> take;
+    std::function<void()> finish;
+};
+void record_output(Recorder recorder);
+void finish_recording();                       // finish and drop the recorder
+bool recording();                              // a recorder is set: speech renders audio too
 
 // ---- the end ----
 // When the clock reaches `ms`, write "T exit 3" and exit with 3 at once.
 void set_until(uint32_t ms);
 // Safe inside a signal handler: at the clock's next step the run ends as at
-// --until, writing "T exit CODE" and leaving with CODE, trace and WAV whole.
+// --until, writing "T exit CODE" and leaving with CODE, trace and recording
+// whole.
 void request_end(int code);
 
 }  // namespace headless

@@ -1,5 +1,5 @@
 // The headless engine takes every text; the trace already records it. When
-// the run writes a WAV file, the texts are also spoken with espeak-ng into the
+// the output is recorded (a WAV file), the texts are also spoken with espeak-ng into the
 // captured output, queued and stopped as on the desktop. Each speak then waits
 // until its text is in the mixer's stream, so the output depends on the
 // virtual clock alone.
@@ -21,7 +21,7 @@ public:
         return 1;
     }
     const char* name() const override { return "headless"; }
-    // Kept for the voice that a WAV run starts later.
+    // Kept for the voice that a recorded run starts later.
     int set_rate(int wordsPerMinute) override {
         rate_ = wordsPerMinute;
         if (voice_) voice_->set_rate(rate_);
@@ -34,10 +34,10 @@ public:
     }
 
 private:
-    // The voice starts with the first text of a WAV run; the WAV file may be
-    // asked for after the speech service started.
+    // The voice starts with the first text of a recorded run; the recorder
+    // may be set after the speech service started.
     bool voice_wanted() {
-        if (!voice_ && !tried_ && headless::wav_requested()) {
+        if (!voice_ && !tried_ && headless::recording()) {
             tried_ = true;
             voice_ = speech::make_espeak_engine(sink_, nullptr, speech::Handover::UntilSynthesised);
             if (voice_ && rate_ > 0) voice_->set_rate(rate_);
