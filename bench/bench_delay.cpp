@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "game/state.h"
 #include "runtime/window.h"
 
 namespace {
@@ -29,7 +30,7 @@ void measure(int ms, int count) {
 }  // namespace
 
 int main() {
-    measure(16, 1000);
+    measure(FRAME_PAUSE_MS, 1000);
     measure(1, 1000);
     return 0;
 }

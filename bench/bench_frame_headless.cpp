@@ -76,7 +76,7 @@ double gameFrame(uint32_t frame) {
     phases[3].push_back(ms - std::chrono::duration<double, std::milli>(t3 - start).count());
     game.shipsLanded = 0;
     game.player.health = 10;
-    headless::advance(17);   // the sleep and the window step: sounds play on and finish
+    headless::advance(FRAME_PAUSE_MS + 1);   // the sleep and the window step: sounds play on and finish
     return ms;
 }
 

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/state.h"
 #include "runtime/mixer.h"
 #include "runtime/paths.h"
 #include "runtime/sound.h"
@@ -39,7 +40,7 @@ namespace {
 
 constexpr int SOURCE_RATE = 44100;
 constexpr int BLOCK = 512;
-constexpr int UPDATE_FRAMES = 768;  // 16 ms at 48 kHz
+constexpr int UPDATE_FRAMES = FRAME_PAUSE_MS * Mixer::RATE / 1000;  // the game's frame
 
 double cpu_seconds() {
     timespec t;
@@ -234,7 +235,7 @@ void spawn_frames() {
         cpu.push_back(1000 * (cpu_seconds() - cpuStart));
         if (std::getenv("SKYREND_BENCH_VERBOSE")) std::printf("  round %d: %.2f ms wall, %.2f ms CPU\n", round, frames.back(), cpu.back());
         for (int h : held) sound_stop(h);
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        std::this_thread::sleep_for(std::chrono::milliseconds(FRAME_PAUSE_MS));
     }
     std::sort(frames.begin(), frames.end());
     std::sort(cpu.begin(), cpu.end());
@@ -338,7 +339,7 @@ int main(int argc, char** argv) {
     if (only == "latency") return play_latency(), 0;
     if (only != "compare") {
         std::printf("Mixing N looping mono 16-bit 44.1 kHz voices at 48 kHz stereo, volume and pan of every voice\n"
-                    "changed every 16 ms; CPU seconds per second of audio (one thread):\n");
+                    "changed every %d ms; CPU seconds per second of audio (one thread):\n", FRAME_PAUSE_MS);
         std::printf("%6s %14s %20s %8s\n", "N", "ours (sinc)", "OpenAL Soft (linear)", "ratio");
         for (int n : {16, 256, 1000, 3000}) {
             double a = ours(n), b = openal(n);

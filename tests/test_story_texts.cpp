@@ -28,7 +28,30 @@ TEST(StoryTexts, RolesLengthsAndSentences) {
         for (size_t p = t.find('.'); p + 1 < t.size(); p = t.find('.', p + 1))
             EXPECT_EQ(t[p + 1], ' ') << "text " << i << " at " << p;
     }
+}
+
+// Each named slot holds the text of its role, so the chapters and the two
+// deaths read the right one.
+TEST(StoryTexts, EachNamedSlotHoldsItsRole) {
+    std::string texts[9];
+    fillStoryTexts(texts);
+    const struct {
+        int slot;
+        const char* opening;
+    } roles[] = {
+        {story_text::INTRO, "My name does not matter much."},
+        {story_text::CHAPTER_1, "Something has changed up there."},
+        {story_text::JOKE, "Well, here is the truth."},
+        {story_text::OVERRUN, "Too many of them reached the ground."},
+        {story_text::SHOT_DOWN, "The growl came from straight above me"},
+    };
+    for (const auto& r : roles) {
+        ASSERT_GE(r.slot, 1);
+        ASSERT_LE(r.slot, 8);
+        EXPECT_EQ(texts[r.slot].rfind(r.opening, 0), 0u) << "slot " << r.slot << " opens with \"" << r.opening << '"';
+    }
     EXPECT_NE(texts[story_text::JOKE].find("April Fools' joke"), std::string::npos);
+    EXPECT_EQ(story_text::CHAPTER_1 + 4, story_text::JOKE) << "four chapters, then the joke";
 }
 
 // The intro is read at the start of every game, before the first ship: it
