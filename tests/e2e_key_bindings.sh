@@ -103,8 +103,7 @@ for event in '"Paused"' 'ships landed' 'Your health' 'Ships killed' 'Speech rate
   grep -q "$event" "$WORK/default.trace" || fail "the game on its own keys never shows $event"
 done
 [ "$(grep -c 'sound_play .* once' "$WORK/default.trace")" -gt 20 ] || fail "hardly a sound played"
-cmp -s "$WORK/default.trace" "$WORK/rebound.trace" ||
-  fail "rebound keys changed the game: $(diff "$WORK/default.trace" "$WORK/rebound.trace" | head -5)"
+same_trace "$WORK/default.trace" "$WORK/rebound.trace" || fail "rebound keys changed the game"
 [ -s "$WORK/rebound.err" ] && fail "a good settings file was complained of: $(cat "$WORK/rebound.err")"
 cmp -s "$WORK/default.trace" "$WORK/unbound.trace" && fail "the rebound keys act without the settings file"
 
@@ -113,7 +112,7 @@ printf 'key-fire = Spcae\n' >"$WORK/typo.conf"
 sim --keys "$WORK/default.keys" --settings "$WORK/typo.conf" --trace "$WORK/typo.trace" 2>"$WORK/typo.err"
 [ "$(wc -l <"$WORK/typo.err")" -eq 1 ] && grep -q 'line 1: "Spcae" is no key name' "$WORK/typo.err" ||
   fail "a misspelt key name is not one line: $(cat "$WORK/typo.err")"
-cmp -s "$WORK/default.trace" "$WORK/typo.trace" || fail "a refused binding changed the game"
+same_trace "$WORK/default.trace" "$WORK/typo.trace" || fail "a refused binding changed the game"
 
 # A bad settings line and a missing file end the run with 2 before it starts.
 printf 'speech-rate = fast\n' >"$WORK/bad.conf"

@@ -55,7 +55,8 @@ plain_frames=$(grep -c '^frame' "$WORK/plain.frames")
 paused_frames=$(grep -c '^frame' "$WORK/paused.frames")
 [ "$((plain_frames - paused_frames))" -ge 550 ] ||
     fail "the paused run counted $paused_frames frames against $plain_frames: the pause did not hold ten seconds"
-head -n "$lines" "$WORK/plain.frames" | cmp -s - "$WORK/paused.frames" ||
+head -n "$lines" "$WORK/plain.frames" >"$WORK/plain.head"
+same_trace "$WORK/plain.head" "$WORK/paused.frames" ||
     fail "after the pause the game differs from the unpaused one"
 # The game's sounds are held: after the word "Paused" the output is silent.
 read -r _ peak < <(loudness "$WORK/paused.wav" 9.5 17.9)

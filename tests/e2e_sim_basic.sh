@@ -81,7 +81,7 @@ fi
 
 # The same seed and keys give the same run.
 sim --data "$DATA" --seed 5 --keys "$WORK/game.keys" --trace "$WORK/again.trace" --frames --ships --until 15000
-cmp -s "$WORK/until.trace" "$WORK/again.trace" || fail "two runs with the same seed and keys traced differently"
+same_trace "$WORK/until.trace" "$WORK/again.trace" || fail "two runs with the same seed and keys traced differently"
 
 # A limit of 0 ends before anything runs.
 sim --data "$DATA" --trace "$WORK/zero.trace" --until 0

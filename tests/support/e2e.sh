@@ -1,6 +1,7 @@
 # Sourced by every end-to-end script: a scratch folder WORK, the processes
-# started (PIDS) ended and WORK removed on exit, fail/die, wait_for, the
-# simulator's and data's paths, an X session on demand, and the closing tally.
+# started (PIDS) ended and WORK removed on exit, fail/die, same_trace,
+# wait_for, the simulator's and data's paths, an X session on demand, and the
+# closing tally.
 set -uo pipefail
 
 WORK=$(mktemp -d)
@@ -8,6 +9,14 @@ PIDS=()
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 die() { echo "FAIL: $*"; exit 1; }
+# Two traces that must be the same: when they are not, the failure shows the
+# first lines that differ, not only that they do.
+same_trace() {
+    cmp -s "$1" "$2" && return 0
+    echo "--- the first differences, $1 < > $2:"
+    diff "$1" "$2" | head -n 20
+    return 1
+}
 
 # Ends what the script started, newest first: politely, then for good.
 e2e_cleanup() {
