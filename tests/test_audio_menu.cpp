@@ -10,11 +10,11 @@
 #include "platform/headless/headless.h"
 #include "runtime/paths.h"
 #include "runtime/textfile.h"
-#include "support/hub_test.h"
+#include "support/game_test.h"
 #include "support/odd_files.h"
 
-using hub::DataTree;
-using hub::Event;
+using gt::DataTree;
+using gt::Event;
 
 namespace {
 
@@ -24,14 +24,14 @@ protected:
         for (const char* name : {"sounds/misc/m_open.wav", "sounds/misc/m_click.wav",
                                  "sounds/misc/m_select.wav", "sounds/music/menu.wav"})
             data.writeWav(name);
-        hub::freshRun(data.path());
-        hub::servicesUp();
+        gt::freshRun(data.path());
+        gt::servicesUp();
     }
-    void TearDown() override { hub::servicesDown(); }
+    void TearDown() override { gt::servicesDown(); }
 
     int run(const std::string& menuFile, const std::string& keys) {
         data.write("Menu/test.mnu", menuFile);
-        hub::useKeys(keys);
+        gt::useKeys(keys);
         return runMenu("test", "Menu");
     }
 
@@ -68,7 +68,7 @@ TEST_F(AudioMenu, MenuFileLinesBecomeTitleAndItems) {
         ASSERT_EQ(game.menuItemCount, static_cast<int>(c.items.size()));
         for (size_t i = 0; i < c.items.size(); i++) EXPECT_EQ(game.menuItems[i + 1], c.items[i]);
         // The title is spoken once, even when empty; nothing else without a move.
-        EXPECT_EQ(hub::spoken(), std::vector<std::string>{c.title});
+        EXPECT_EQ(gt::spoken(), std::vector<std::string>{c.title});
     }
 }
 
@@ -103,31 +103,31 @@ TEST_F(AudioMenu, MovesStopAtBothEndsAndSpeakTheItem) {
         headless::clear_traced();
         std::vector<std::string> keys = c.keys;
         keys.push_back("Return");
-        EXPECT_EQ(run("Title\nA\nB\nC\n", hub::taps(keys)), c.result);
+        EXPECT_EQ(run("Title\nA\nB\nC\n", gt::taps(keys)), c.result);
         std::vector<std::string> expected{"Title"};
         expected.insert(expected.end(), c.spoken.begin(), c.spoken.end());
-        EXPECT_EQ(hub::spoken(), expected);
+        EXPECT_EQ(gt::spoken(), expected);
         // Every move clicks, even at an end.
-        int click = hub::loadedHandle("M_Click.wav");
+        int click = gt::loadedHandle("M_Click.wav");
         size_t moves = 0;
         for (const std::string& k : c.keys) moves += (k == "Down" || k == "Up");
-        EXPECT_EQ(hub::timesOf("sound_play", std::to_string(click) + " ").size(), moves);
+        EXPECT_EQ(gt::timesOf("sound_play", std::to_string(click) + " ").size(), moves);
     }
 }
 
 TEST_F(AudioMenu, TitleOnlyMenuClicksButSpeaksNothingOnMoves) {
-    EXPECT_EQ(run("Only a title\n", hub::taps({"Down", "Up", "Return"})), 1);
-    EXPECT_EQ(hub::spoken(), (std::vector<std::string>{"Only a title", "", ""}));
-    int click = hub::loadedHandle("M_Click.wav");
-    EXPECT_EQ(hub::timesOf("sound_play", std::to_string(click) + " ").size(), 2u);
+    EXPECT_EQ(run("Only a title\n", gt::taps({"Down", "Up", "Return"})), 1);
+    EXPECT_EQ(gt::spoken(), (std::vector<std::string>{"Only a title", "", ""}));
+    int click = gt::loadedHandle("M_Click.wav");
+    EXPECT_EQ(gt::timesOf("sound_play", std::to_string(click) + " ").size(), 2u);
 }
 
 // Down clicks before it speaks; Up speaks before it clicks.
 TEST_F(AudioMenu, ClickComesBeforeSpeechOnDownAndAfterItOnUp) {
-    run("T\nA\nB\n", hub::taps({"Down", "Up", "Return"}));
-    std::string click = "sound_play " + std::to_string(hub::loadedHandle("M_Click.wav")) + " once";
+    run("T\nA\nB\n", gt::taps({"Down", "Up", "Return"}));
+    std::string click = "sound_play " + std::to_string(gt::loadedHandle("M_Click.wav")) + " once";
     std::vector<std::string> seq;
-    for (const Event& e : hub::events()) {
+    for (const Event& e : gt::events()) {
         std::string line = e.fields.empty() ? e.name : e.name + " " + e.fields;
         if (line == click || e.name == "speech_stop" || e.name == "speech_speak") seq.push_back(line);
     }
@@ -138,7 +138,7 @@ TEST_F(AudioMenu, ClickComesBeforeSpeechOnDownAndAfterItOnUp) {
 
 TEST_F(AudioMenu, DownAndReturnReleasedInOnePassChooseTheNewItem) {
     EXPECT_EQ(run("T\nA\nB\nC\n", "100 tap Down\n100 tap Return\n"), 2);
-    EXPECT_EQ(hub::spoken(), (std::vector<std::string>{"T", "B"}));
+    EXPECT_EQ(gt::spoken(), (std::vector<std::string>{"T", "B"}));
 }
 
 TEST_F(AudioMenu, UpAndReturnReleasedInOnePassChooseTheNewItem) {
@@ -147,8 +147,8 @@ TEST_F(AudioMenu, UpAndReturnReleasedInOnePassChooseTheNewItem) {
 
 TEST_F(AudioMenu, ReturnChoosesOnReleaseNotOnPress) {
     EXPECT_EQ(run("T\nA\nB\n", "100 down Return\n2000 up Return\n"), 1);
-    int select = hub::loadedHandle("M_Select.wav");
-    std::vector<uint32_t> plays = hub::timesOf("sound_play", std::to_string(select) + " ");
+    int select = gt::loadedHandle("M_Select.wav");
+    std::vector<uint32_t> plays = gt::timesOf("sound_play", std::to_string(select) + " ");
     ASSERT_EQ(plays.size(), 1u);
     EXPECT_GE(plays[0], 2000u);
     EXPECT_LT(plays[0], 2000u + 17u);
@@ -175,8 +175,8 @@ TEST_F(AudioMenu, VolumeKeysStopAtTheirLimits) {
         game.musicVolume = c.start;
         run("T\nA\n", std::string("100 down ") + c.key + "\n800 up " + c.key + "\n900 tap Return\n");
         EXPECT_EQ(game.musicVolume, c.expected);
-        std::string music = std::to_string(hub::loadedHandle("music/Menu.wav")) + " ";
-        std::vector<uint32_t> sets = hub::timesOf("sound_volume", music);
+        std::string music = std::to_string(gt::loadedHandle("music/Menu.wav")) + " ";
+        std::vector<uint32_t> sets = gt::timesOf("sound_volume", music);
         ASSERT_FALSE(sets.empty());   // the opening sets the music to musicVolume
         EXPECT_EQ(sets.size() - 1, c.changes ? 1u : 0u);
     }
@@ -187,9 +187,9 @@ TEST_F(AudioMenu, VolumeKeysStopAtTheirLimits) {
 TEST_F(AudioMenu, HeldPageUpRaisesTheVolumeOncePerPass) {
     game.musicVolume = 20;
     run("T\nA\n", "100 down PageUp\n300 up PageUp\n400 tap Return\n");
-    std::string music = std::to_string(hub::loadedHandle("music/Menu.wav")) + " ";
+    std::string music = std::to_string(gt::loadedHandle("music/Menu.wav")) + " ";
     std::vector<Event> sets;
-    for (const Event& e : hub::events())
+    for (const Event& e : gt::events())
         if (e.name == "sound_volume" && e.fields.rfind(music, 0) == 0) sets.push_back(e);
     ASSERT_GT(sets.size(), 5u);
     EXPECT_EQ(sets[0].fields, music + "20");
@@ -215,7 +215,7 @@ TEST_F(AudioMenu, OpensInItsOrder) {
     game.musicVolume = 37;
     run("Title\nA\n", "100 tap Return\n");
     std::vector<std::string> opening;
-    for (const Event& e : hub::events()) {
+    for (const Event& e : gt::events()) {
         if (e.name == "speech_speak") break;
         // Loads by their path; the rest by name (the stops are of handle 0 here).
         std::string path = e.fields.substr(e.fields.find(' ') + 1);
@@ -226,20 +226,20 @@ TEST_F(AudioMenu, OpensInItsOrder) {
                            "sound_load Sounds/Misc/M_Click.wav", "sound_load Sounds/misc/M_Select.wav",
                            "sound_stop", "sound_load sounds/music/Menu.wav", "sound_play",
                            "sound_volume", "sound_stop"}));
-    int music = hub::loadedHandle("music/Menu.wav");
-    EXPECT_EQ(hub::timesOf("sound_play", std::to_string(music) + " loop").size(), 1u);
-    EXPECT_EQ(hub::timesOf("sound_volume", std::to_string(music) + " 37").size(), 1u);
+    int music = gt::loadedHandle("music/Menu.wav");
+    EXPECT_EQ(gt::timesOf("sound_play", std::to_string(music) + " loop").size(), 1u);
+    EXPECT_EQ(gt::timesOf("sound_volume", std::to_string(music) + " 37").size(), 1u);
 }
 
 TEST_F(AudioMenu, ReturnPlaysTheChoiceFreesTheMusicWaitsASecondThenFreesTheSounds) {
     run("T\nA\n", "100 tap Return\n");
-    std::string open = std::to_string(hub::loadedHandle("M_Open.wav"));
-    std::string click = std::to_string(hub::loadedHandle("M_Click.wav"));
-    std::string select = std::to_string(hub::loadedHandle("M_Select.wav"));
-    std::string music = std::to_string(hub::loadedHandle("music/Menu.wav"));
+    std::string open = std::to_string(gt::loadedHandle("M_Open.wav"));
+    std::string click = std::to_string(gt::loadedHandle("M_Click.wav"));
+    std::string select = std::to_string(gt::loadedHandle("M_Select.wav"));
+    std::string music = std::to_string(gt::loadedHandle("music/Menu.wav"));
     std::vector<Event> closing;
     bool chosen = false;
-    for (const Event& e : hub::events()) {
+    for (const Event& e : gt::events()) {
         if (e.name == "sound_play" && e.fields == select + " once") chosen = true;
         if (chosen) closing.push_back(e);
     }
@@ -265,28 +265,28 @@ TEST_F(AudioMenu, ReleasesTheStoppedMusicItReplaces) {
 }
 
 TEST_F(AudioMenu, MissingFileGivesAnEmptyTitleAndOneEmptyItem) {
-    hub::useKeys(hub::taps({"Down", "Return"}));
+    gt::useKeys(gt::taps({"Down", "Return"}));
     EXPECT_EQ(runMenu("absent", "Menu"), 1);
     EXPECT_EQ(game.menuTitle, "");
     EXPECT_EQ(game.menuItemCount, 1);
-    EXPECT_EQ(hub::spoken(), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(gt::spoken(), (std::vector<std::string>{"", ""}));
 }
 
 TEST_F(AudioMenu, MissingFileWithABuiltInMenuOffersIt) {
     const char* const items[] = {"One", "Two", "Three"};
     const BuiltInMenu fallback = {"Menu\\absent.mnu", "Built in", items, 3};
-    hub::useKeys(hub::taps({"Down", "Down", "Return"}));
+    gt::useKeys(gt::taps({"Down", "Down", "Return"}));
     EXPECT_EQ(runMenuOr("absent", "Menu", &fallback), 3);
-    EXPECT_EQ(hub::spoken(), (std::vector<std::string>{"Built in", "Two", "Three"}));
+    EXPECT_EQ(gt::spoken(), (std::vector<std::string>{"Built in", "Two", "Three"}));
 }
 
 TEST_F(AudioMenu, PresentFileWinsOverTheBuiltInMenu) {
     const char* const items[] = {"One"};
     const BuiltInMenu fallback = {"Menu\\test.mnu", "Built in", items, 1};
     data.write("Menu/test.mnu", "From the file\nX\nY\n");
-    hub::useKeys(hub::taps({"Down", "Return"}));
+    gt::useKeys(gt::taps({"Down", "Return"}));
     EXPECT_EQ(runMenuOr("test", "Menu", &fallback), 2);
-    EXPECT_EQ(hub::spoken(), (std::vector<std::string>{"From the file", "Y"}));
+    EXPECT_EQ(gt::spoken(), (std::vector<std::string>{"From the file", "Y"}));
 }
 
 // The hooks the main menu and the sound catalogue add: an extra key closes
@@ -319,13 +319,13 @@ TEST_F(AudioMenu, HooksAddAnExtraKeyAndAChooserAndNothingWithout) {
         headless::clear_traced();
         chosenItems.clear();
         data.write("Menu/test.mnu", "T\nA\nB\nC\n");
-        hub::useKeys(hub::taps(c.keys));
+        gt::useKeys(gt::taps(c.keys));
         EXPECT_EQ(runMenuOr("test", "Menu", nullptr, c.useHooks ? &c.hooks : nullptr), c.result);
         EXPECT_EQ(chosenItems, c.chosen);
         // Closed once, with the usual confirmation.
-        int select = hub::loadedHandle("M_Select.wav");
-        EXPECT_EQ(hub::timesOf("sound_play", std::to_string(select) + " ").size(), 1u);
-        EXPECT_EQ(hub::timesOf("sound_free", std::to_string(select)).size(), 1u);
+        int select = gt::loadedHandle("M_Select.wav");
+        EXPECT_EQ(gt::timesOf("sound_play", std::to_string(select) + " ").size(), 1u);
+        EXPECT_EQ(gt::timesOf("sound_free", std::to_string(select)).size(), 1u);
     }
 }
 
@@ -356,14 +356,14 @@ TEST_F(AudioMenu, AnUnusableFileGivesTheBuiltInMenuAndSaysWhy) {
         if (!c.make()) continue;  // not on this system
         game.builtInMenusTold.clear();
         headless::clear_traced();
-        hub::useKeys(hub::taps({"Return"}));
+        gt::useKeys(gt::taps({"Return"}));
         testing::internal::CaptureStderr();
         runMenuOr("test", "Menu", &fallback);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(err, std::string("skyrend: menu file Menu\\test.mnu ") + c.why +
                            "; using the built-in menu\n") << c.name;
-        ASSERT_FALSE(hub::spoken().empty()) << c.name;
-        EXPECT_EQ(hub::spoken().front(), "Built in") << c.name;
+        ASSERT_FALSE(gt::spoken().empty()) << c.name;
+        EXPECT_EQ(gt::spoken().front(), "Built in") << c.name;
     }
 }
 
@@ -403,11 +403,11 @@ TEST_F(AudioMenu, Utf8MenuFilesAreSpokenInTheirOwnScript) {
         data.write("Menu/test.mnu", c.bytes);
         headless::clear_traced();
         // Down to the last item, each spoken, then Return on it.
-        hub::useKeys(hub::taps({"Down", "Down", "Down", "Down", "Return"}));
+        gt::useKeys(gt::taps({"Down", "Down", "Down", "Down", "Return"}));
         EXPECT_EQ(runMenuOr("test", "Menu", &fallback), 5);
         EXPECT_EQ(game.menuItems[1], c.lines[1]);
         const std::vector<std::string> heard = {c.lines[0], c.lines[2], c.lines[3], c.lines[4], c.lines[5]};
-        EXPECT_EQ(hub::spoken(), heard);
+        EXPECT_EQ(gt::spoken(), heard);
     }
 }
 }  // namespace

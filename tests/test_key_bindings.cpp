@@ -11,7 +11,7 @@
 #include "game/sound_catalogue.h"
 #include "game/story_texts.h"
 #include "settings/settings.h"
-#include "support/hub_test.h"
+#include "support/game_test.h"
 
 namespace {
 
@@ -167,7 +167,7 @@ protected:
         for (const char* name : {"sounds/misc/logo1.wav", "sounds/misc/logo2.wav", "sounds/music/menu.wav",
                                  "sounds/misc/m_open.wav", "sounds/misc/m_click.wav", "sounds/misc/m_select.wav"})
             data.writeWav(name);
-        hub::freshRun(data.path());
+        gt::freshRun(data.path());
         settings_open("");
     }
     void TearDown() override { settings_open(""); }
@@ -179,7 +179,7 @@ protected:
         return script;
     }
 
-    hub::DataTree data;
+    gt::DataTree data;
 };
 
 // Logos skipped, K in the main menu at 1000 ms: the keys menu is open from
@@ -198,10 +198,10 @@ TEST_F(KeysMenu, ANewKeyIsConfirmedAClashRefusedAndTheDefaultsRestored) {
     // Restore (X once more), then Down, the default again, to Back; Exit.
     script += "10500 tap 0x2D\n11000 tap Return\n11500 tap Down\n12000 tap Return\n";
     script += times(4, "Down", 14000) + "14800 tap Return\n";
-    hub::useKeys(script);
+    gt::useKeys(script);
     ASSERT_EQ(skyrendMain(), 0);
 
-    const std::vector<std::string> said = hub::spoken();
+    const std::vector<std::string> said = gt::spoken();
     size_t at = 0;
     for (const char* text : {"Keys. Choose an action, then press its new key.", "Press the new key for Fire.",
                              "Fire: Space.", "Fire: Space.", "Radar: R", "Press the new key for Radar.",

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "game/story_texts.h"
-#include "support/hub_test.h"
+#include "support/game_test.h"
 #include "runtime/random.h"
 
-using hub::DataTree;
-using hub::Event;
+using gt::DataTree;
+using gt::Event;
 
 namespace {
 
@@ -19,7 +19,7 @@ const char* MAIN_MENU = "Main menu\nStart game\nSpeaker test\nCheck for download
 const char* SKIP_LOGOS = "100 tap Space\n300 tap Space\n";
 
 // Down four times and Return: the fifth item, quit.
-std::string quitAt(uint32_t t) { return hub::taps({"Down", "Down", "Down", "Down", "Return"}, t); }
+std::string quitAt(uint32_t t) { return gt::taps({"Down", "Down", "Down", "Down", "Return"}, t); }
 
 class MainMenu : public ::testing::Test {
 protected:
@@ -30,24 +30,24 @@ protected:
                                  "sounds/music/menu.wav", "sounds/music/s1.wav", "sounds/misc/m_open.wav",
                                  "sounds/misc/m_click.wav", "sounds/misc/m_select.wav"})
             data.writeWav(name);
-        hub::freshRun(data.path());
+        gt::freshRun(data.path());
     }
 
     int runProgram(const std::string& keys) {
-        hub::useKeys(keys);
+        gt::useKeys(keys);
         return skyrendMain();
     }
 
     static std::vector<uint32_t> loadsOf(const std::string& path) {
         std::vector<uint32_t> out;
-        for (const Event& e : hub::events())
+        for (const Event& e : gt::events())
             if (e.name == "sound_load" && e.fields.substr(e.fields.find(' ') + 1) == path)
                 out.push_back(e.t);
         return out;
     }
 
     static uint32_t firstTime(const std::string& name, const std::string& fields) {
-        for (const Event& e : hub::events())
+        for (const Event& e : gt::events())
             if (e.name == name && e.fields == fields) return e.t;
         ADD_FAILURE() << "no " << name << " " << fields;
         return 0;
@@ -73,10 +73,10 @@ TEST_F(MainMenu, LogosEndAtTheirLimitsOrWhenSpaceIsReleased) {
     };
     for (const LogoCase& c : cases) {
         SCOPED_TRACE(c.name);
-        hub::freshRun(data.path());
+        gt::freshRun(data.path());
         ASSERT_EQ(runProgram(c.keys + quitAt(30000)), 0);
-        int logo1 = hub::loadedHandle("logo1.wav");
-        int logo2 = hub::loadedHandle("logo2.wav");
+        int logo1 = gt::loadedHandle("logo1.wav");
+        int logo2 = gt::loadedHandle("logo2.wav");
         ASSERT_GT(logo1, 0);
         ASSERT_GT(logo2, 0);
         uint32_t start1 = firstTime("sound_play", std::to_string(logo1) + " once");
@@ -100,15 +100,17 @@ TEST_F(MainMenu, AWindowRefusedTheForegroundIsToldBeforeTheLogo) {
         "The game window does not have the keyboard. Press Alt+Tab until you reach Skyrend, or click its window.";
     for (bool refused : {true, false}) {
         SCOPED_TRACE(refused ? "refused" : "granted");
-        hub::freshRun(data.path());
+        gt::freshRun(data.path());
         headless::set_foreground_refused(refused);
         ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + quitAt(1000)), 0);
-        std::vector<std::string> said = hub::spoken();
+        std::vector<std::string> said = gt::spoken();
         ASSERT_FALSE(said.empty());
         EXPECT_EQ(std::count(said.begin(), said.end(), notice), refused ? 1 : 0);
-        if (refused) EXPECT_EQ(said.front(), notice);
+        if (refused) {
+            EXPECT_EQ(said.front(), notice);
+        }
         // In the trace's order: told before the first logo is loaded.
-        const std::vector<Event> ev = hub::events();
+        const std::vector<Event> ev = gt::events();
         auto toldAt = std::find_if(ev.begin(), ev.end(), [&](const Event& e) {
             return e.name == "speech_speak" && e.fields == "\"" + notice + "\"";
         });
@@ -116,13 +118,15 @@ TEST_F(MainMenu, AWindowRefusedTheForegroundIsToldBeforeTheLogo) {
             return e.name == "sound_load" && trace::endsWith(e.fields, "logo1.wav");
         });
         ASSERT_NE(logoAt, ev.end());
-        if (refused) EXPECT_LT(toldAt - ev.begin(), logoAt - ev.begin());
+        if (refused) {
+            EXPECT_LT(toldAt - ev.begin(), logoAt - ev.begin());
+        }
     }
 }
 
 TEST_F(MainMenu, SpeakerTestLastsExactly1380Ms) {
-    ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + hub::taps({"Down", "Return"}, 1000) + quitAt(6000)), 0);
-    int cue = hub::loadedHandle("Sounds/misc/Speakertest.wav");
+    ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + gt::taps({"Down", "Return"}, 1000) + quitAt(6000)), 0);
+    int cue = gt::loadedHandle("Sounds/misc/Speakertest.wav");
     ASSERT_GT(cue, 0);
     uint32_t played = firstTime("sound_play", std::to_string(cue) + " once");
     uint32_t freed = firstTime("sound_free", std::to_string(cue));
@@ -136,12 +140,12 @@ TEST_F(MainMenu, ContentCheckOnlineWaitsTwoToSevenSeconds) {
     std::vector<uint32_t> waits;
     for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
         SCOPED_TRACE(seed);
-        hub::freshRun(data.path());
+        gt::freshRun(data.path());
         random_seed(seed);
-        ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + hub::taps({"Down", "Down", "Return"}, 1000) +
+        ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + gt::taps({"Down", "Down", "Return"}, 1000) +
                              quitAt(12000)),
                   0);
-        std::vector<Event> ev = hub::events();
+        std::vector<Event> ev = gt::events();
         size_t checking = 0;
         while (checking < ev.size() &&
                !(ev[checking].name == "speech_speak" &&
@@ -149,7 +153,7 @@ TEST_F(MainMenu, ContentCheckOnlineWaitsTwoToSevenSeconds) {
             checking++;
         ASSERT_LT(checking, ev.size());
         EXPECT_EQ(ev[checking - 1].name, "speech_stop");
-        int cue = hub::loadedHandle("Sounds/misc/M_Unavailable.wav");
+        int cue = gt::loadedHandle("Sounds/misc/M_Unavailable.wav");
         uint32_t cueAt = firstTime("sound_play", std::to_string(cue) + " once");
         uint32_t wait = cueAt - ev[checking].t;
         EXPECT_GE(wait, 2000u);
@@ -168,12 +172,12 @@ TEST_F(MainMenu, ContentCheckOnlineWaitsTwoToSevenSeconds) {
 // F3 let go in the first and in the last pass of the online wait is heard
 // at once, and the wait lasts as long as without it.
 TEST_F(MainMenu, ContentCheckWaitTakesThePlayersKeysAndLastsAsLong) {
-    const std::string menuKeys = std::string(SKIP_LOGOS) + hub::taps({"Down", "Down", "Return"}, 1000);
+    const std::string menuKeys = std::string(SKIP_LOGOS) + gt::taps({"Down", "Down", "Return"}, 1000);
     auto runWith = [&](const std::string& keys) {
-        hub::freshRun(data.path());
+        gt::freshRun(data.path());
         random_seed(3);
         EXPECT_EQ(runProgram(menuKeys + keys + quitAt(12000)), 0);
-        const int cue = hub::loadedHandle("Sounds/misc/M_Unavailable.wav");
+        const int cue = gt::loadedHandle("Sounds/misc/M_Unavailable.wav");
         return std::make_pair(firstTime("speech_speak", "\"Checking for downloadable content\""),
                               firstTime("sound_play", std::to_string(cue) + " once"));
     };
@@ -192,47 +196,47 @@ TEST_F(MainMenu, ContentCheckWaitTakesThePlayersKeysAndLastsAsLong) {
                                                    std::to_string(c.up) + " up F3\n");
         EXPECT_EQ(checkingNow, checking);
         EXPECT_EQ(cueNow, cueAt);
-        EXPECT_EQ(hub::timesOf("speech_speak", "\"Speech rate"), std::vector<uint32_t>{c.said});
+        EXPECT_EQ(gt::timesOf("speech_speak", "\"Speech rate"), std::vector<uint32_t>{c.said});
     }
 }
 
 TEST_F(MainMenu, ContentCheckOfflineSaysSoWithoutWaiting) {
     headless::set_offline(true);
-    ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + hub::taps({"Down", "Down", "Return"}, 1000) +
+    ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + gt::taps({"Down", "Down", "Return"}, 1000) +
                          quitAt(6000)),
               0);
-    std::vector<std::string> said = hub::spoken();
+    std::vector<std::string> said = gt::spoken();
     EXPECT_EQ(std::count(said.begin(), said.end(), "Checking for downloadable content"), 0);
-    int cue = hub::loadedHandle("Sounds/misc/M_Unavailable.wav");
+    int cue = gt::loadedHandle("Sounds/misc/M_Unavailable.wav");
     uint32_t cueAt = firstTime("sound_play", std::to_string(cue) + " once");
     // The menu's own second after Return, then the cue at once.
-    int select = hub::loadedHandle("Sounds/misc/M_Select.wav", 0);
+    int select = gt::loadedHandle("Sounds/misc/M_Select.wav", 0);
     EXPECT_EQ(cueAt - firstTime("sound_play", std::to_string(select) + " once"), 1000u);
     EXPECT_EQ(firstTime("speech_speak", "\"Your connection is offline.\""), cueAt);
     // No stop first: the message queues behind whatever is still spoken.
-    for (uint32_t stop : hub::timesOf("speech_stop"))
+    for (uint32_t stop : gt::timesOf("speech_stop"))
         EXPECT_FALSE(stop > cueAt - 1000 && stop <= cueAt) << stop;
     EXPECT_EQ(loadsOf("Sounds/misc/M_Open.wav").at(1) - cueAt, 1000u);
 }
 
 TEST_F(MainMenu, HelpIsReadOverItsMusic) {
-    ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + hub::taps({"Down", "Down", "Down", "Return"}, 1000) +
+    ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + gt::taps({"Down", "Down", "Down", "Return"}, 1000) +
                          "3000 down Escape\n3300 up Escape\n" + quitAt(6000)),
               0);
     EXPECT_EQ(loadsOf("sounds/music/S2.wav").size(), 1u);
     std::string help = HELP_TEXT;
     std::string firstChunk = help.substr(0, help.find('.') + 1);
-    std::vector<std::string> said = hub::spoken();
+    std::vector<std::string> said = gt::spoken();
     EXPECT_NE(std::find(said.begin(), said.end(), firstChunk), said.end());
 }
 
 TEST_F(MainMenu, AnItemPastTheFifthQuitsAsTheFifthDoes) {
     data.write("Menu/main.mnu", std::string(MAIN_MENU) + "Sixth\n");
     ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) +
-                         hub::taps({"Down", "Down", "Down", "Down", "Down", "Return"}, 1000) +
+                         gt::taps({"Down", "Down", "Down", "Down", "Down", "Return"}, 1000) +
                          quitAt(5000)),   // only heard if the sixth item failed to quit
               0);
-    EXPECT_EQ(hub::spoken().back(), "Sixth");
+    EXPECT_EQ(gt::spoken().back(), "Sixth");
     EXPECT_EQ(loadsOf("Sounds/misc/M_Open.wav").size(), 1u);
 }
 
@@ -240,10 +244,10 @@ TEST_F(MainMenu, MissingMenuFileGivesTheBuiltInMenuAndOneLineOnStderr) {
     std::filesystem::remove(data.path() + "/Menu/main.mnu");
     testing::internal::CaptureStderr();
     // The speaker test and back, so the menu is entered twice.
-    int code = runProgram(std::string(SKIP_LOGOS) + hub::taps({"Down", "Return"}, 1000) + quitAt(6000));
+    int code = runProgram(std::string(SKIP_LOGOS) + gt::taps({"Down", "Return"}, 1000) + quitAt(6000));
     std::string err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(code, 0);
-    std::vector<std::string> said = hub::spoken();
+    std::vector<std::string> said = gt::spoken();
     ASSERT_GE(said.size(), 2u);
     EXPECT_EQ(said[0], "Skyrend main menu. Press C to hear every game sound.");
     EXPECT_EQ(said[1], "Speaker test");
@@ -271,22 +275,22 @@ TEST_F(MainMenu, SeveralGamesInOneRunEachBackToTheMenuAtVolumeTen) {
     ASSERT_EQ(runProgram(keys + quitAt(1000 + 6000 * 3)), 0);
 
     EXPECT_EQ(loadsOf("Sounds/music/game1.wav").size(), 3u);
-    std::vector<std::string> said = hub::spoken();
+    std::vector<std::string> said = gt::spoken();
     EXPECT_EQ(std::count_if(said.begin(), said.end(),
                             [](const std::string& s) { return s.rfind("You died, killing ", 0) == 0; }),
               3);
     // The summary's reader raised the volume past the game's 20 ...
-    int summaryMusic = hub::loadedHandle("sounds/music/s1.wav", 0);
+    int summaryMusic = gt::loadedHandle("sounds/music/s1.wav", 0);
     bool raised = false;
-    for (const Event& e : hub::events())
+    for (const Event& e : gt::events())
         if (e.name == "sound_volume" && e.fields.rfind(std::to_string(summaryMusic) + " ", 0) == 0)
             raised |= std::stoi(e.fields.substr(e.fields.find(' ') + 1)) > 20;
     EXPECT_TRUE(raised);
     // ... and every menu after a game plays its music at 10 again.
     for (int n = 1; n <= 3; n++) {
-        int music = hub::loadedHandle("sounds/music/Menu.wav", n);
+        int music = gt::loadedHandle("sounds/music/Menu.wav", n);
         ASSERT_NE(music, -1);
-        EXPECT_EQ(hub::timesOf("sound_volume", std::to_string(music) + " 10").size(), 1u) << n;
+        EXPECT_EQ(gt::timesOf("sound_volume", std::to_string(music) + " 10").size(), 1u) << n;
     }
     EXPECT_EQ(game.musicVolume, 10);
 }

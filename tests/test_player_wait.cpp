@@ -8,7 +8,6 @@
 #include "game/controls.h"
 #include "runtime/mixer.h"
 #include "support/game_test.h"
-#include "support/hub_test.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ protected:
     // how it ended and when, are kept.
     WaitEnd wait(const std::string& keys, WaitRules rules) {
         start = headless::now();
-        hub::useKeys(keys);
+        gt::useKeys(keys);
         const WaitEnd how = waitWithPlayerKeys(WAIT_MS, rules);
         lasted = headless::now() - start;
         return how;
@@ -51,7 +50,7 @@ protected:
 
     std::vector<uint32_t> rateSaidAt() const {
         std::vector<uint32_t> out;
-        for (uint32_t t : hub::timesOf("speech_speak", "\"Speech rate")) out.push_back(t - start);
+        for (uint32_t t : gt::timesOf("speech_speak", "\"Speech rate")) out.push_back(t - start);
         return out;
     }
 
@@ -89,7 +88,7 @@ TEST_F(PlayerWait, AKeyInTheFirstOrLastPassActsThereAndTheWaitKeepsItsLength) {
     // A key let go just after the wait is the next screen's: not lost.
     keyboard_examine();
     playerSettingsKeys();
-    EXPECT_EQ(hub::timesOf("speech_speak", "\"Speech rate").size(), 1u);
+    EXPECT_EQ(gt::timesOf("speech_speak", "\"Speech rate").size(), 1u);
 }
 
 // P pauses every sound and the wait with it; P again resumes both, and the
@@ -100,7 +99,7 @@ TEST_F(PlayerWait, PauseHoldsTheWaitAndItsSoundsUntilPOrEscape) {
     EXPECT_EQ(wait("1 down P\n2 up P\n500 down P\n520 up P\n", {WaitEnding::Exactly, false, false}),
               WaitEnd::Elapsed);
     EXPECT_EQ(lasted, 160u + 510u);
-    EXPECT_EQ(hub::timesOf("speech_speak", "\"Paused\""), std::vector<uint32_t>{start + 18});
+    EXPECT_EQ(gt::timesOf("speech_speak", "\"Paused\""), std::vector<uint32_t>{start + 18});
     EXPECT_FALSE(sound_mixer().voices_held());
 
     gt::bringUp();
@@ -108,7 +107,7 @@ TEST_F(PlayerWait, PauseHoldsTheWaitAndItsSoundsUntilPOrEscape) {
                    {WaitEnding::AtAPass, true, true}),
               WaitEnd::Left);
     EXPECT_EQ(lasted, 936u);   // the pass at 936 sees Escape let go
-    EXPECT_EQ(hub::timesOf("speech_speak", "\"Paused\"").size(), 1u);
+    EXPECT_EQ(gt::timesOf("speech_speak", "\"Paused\"").size(), 1u);
     EXPECT_FALSE(sound_mixer().voices_held());
 }
 

@@ -12,9 +12,8 @@
 #include "game/ship_kinds.h"
 #include "game/sound_catalogue.h"
 #include "support/game_test.h"
-#include "support/hub_test.h"
 
-using hub::Event;
+using gt::Event;
 
 namespace {
 
@@ -75,7 +74,7 @@ protected:
                                  "sounds/misc/m_open.wav", "sounds/misc/m_click.wav", "sounds/misc/m_select.wav"})
             data.writeWav(name);
         for (int i = 0; i < CATALOGUE_SIZE; ++i) data.writeWav(gt::dataPath(CATALOGUE[i].path));
-        hub::freshRun(data.path());
+        gt::freshRun(data.path());
     }
 
     // Down to the last item, Back, and Return from `t` on; the main menu is
@@ -95,7 +94,7 @@ protected:
 
     // A run that never gets back to the main menu ends the test program.
     int run(const std::string& keys) {
-        hub::useKeys("100 tap Space\n300 tap Space\n" + keys);
+        gt::useKeys("100 tap Space\n300 tap Space\n" + keys);
         headless::set_until(600000);
         return skyrendMain();
     }
@@ -106,28 +105,28 @@ protected:
         return run("1000 tap 0x2E\n" + keys + back(backAt) + exitAt(backAt + 6000));
     }
 
-    static std::string handle(const std::string& path) { return std::to_string(hub::loadedHandle(path)); }
+    static std::string handle(const std::string& path) { return std::to_string(gt::loadedHandle(path)); }
 
-    hub::DataTree data;
+    gt::DataTree data;
 };
 
 // Down once and Return: item 2, the level 1 shot, is played with the music
 // stopped, then described, and the music comes back.
 TEST_F(Catalogue, ReturnPlaysTheSoundThenDescribesItAndBackReturnsToTheMainMenu) {
     ASSERT_EQ(runCatalogue("3000 tap Down\n3300 tap Return\n", 8000), 0);
-    const std::vector<std::string> said = hub::spoken();
+    const std::vector<std::string> said = gt::spoken();
     ASSERT_GE(said.size(), 3u);
     EXPECT_EQ(said[0], "Skyrend main menu. Press C to hear every game sound.");
     EXPECT_EQ(said[1].rfind("Sound catalogue", 0), 0u) << said[1];
     EXPECT_EQ(said[2], CATALOGUE[1].item);
     const std::string shot = handle(asset::LASER[1]);
-    const uint32_t played = hub::timesOf("sound_play", shot + " once").at(0);
-    const uint32_t described = hub::timesOf("speech_speak", std::string("\"") + CATALOGUE[1].description).at(0);
+    const uint32_t played = gt::timesOf("sound_play", shot + " once").at(0);
+    const uint32_t described = gt::timesOf("speech_speak", std::string("\"") + CATALOGUE[1].description).at(0);
     EXPECT_GE(described - played, 2500u);
     EXPECT_LT(described - played, 2500u + PASS_MS);
-    const std::string music = std::to_string(hub::loadedHandle("music/Menu.wav", 1));
-    EXPECT_EQ(hub::timesOf("sound_stop", music).at(0), played);
-    EXPECT_EQ(hub::timesOf("sound_play", music + " loop").at(1), described);
+    const std::string music = std::to_string(gt::loadedHandle("music/Menu.wav", 1));
+    EXPECT_EQ(gt::timesOf("sound_stop", music).at(0), played);
+    EXPECT_EQ(gt::timesOf("sound_play", music + " loop").at(1), described);
     // Back: the main menu again, title first; then its Exit quits.
     EXPECT_EQ(std::count(said.begin(), said.end(), said[0]), 2);
     EXPECT_EQ(said.back(), "Exit");
@@ -141,15 +140,15 @@ TEST_F(Catalogue, AnEngineIsHeardLowAndHighLeftAndRightUntilReturnCutsItShort) {
     for (uint32_t n = 0; n < 10; n++) keys += std::to_string(3000 + 100 * n) + " tap Down\n";
     keys += "4200 tap Return\n14000 tap Return\n15000 tap Return\n";
     ASSERT_EQ(runCatalogue(keys, 20000), 0);
-    const std::string engine = std::to_string(hub::loadedHandle(asset::SHIP[ship_type::SLOW][ship_sound::LOOP], 0));
-    const std::vector<uint32_t> starts = hub::timesOf("sound_play", engine + " loop");
+    const std::string engine = std::to_string(gt::loadedHandle(asset::SHIP[ship_type::SLOW][ship_sound::LOOP], 0));
+    const std::vector<uint32_t> starts = gt::timesOf("sound_play", engine + " loop");
     ASSERT_EQ(starts.size(), 1u);
     struct Step {
         uint32_t at;        // ms after the engine started
         std::string what;
     };
     std::vector<Step> steps;
-    for (const Event& e : hub::events())
+    for (const Event& e : gt::events())
         if ((e.name == "sound_frequency" || e.name == "sound_pan" || e.name == "sound_stop") &&
             e.fields.rfind(engine, 0) == 0 && e.t >= starts[0])
             steps.push_back({e.t - starts[0], e.name + " " + e.fields});
@@ -166,9 +165,9 @@ TEST_F(Catalogue, AnEngineIsHeardLowAndHighLeftAndRightUntilReturnCutsItShort) {
         EXPECT_LT(steps[i].at, expected[i].at + (i / 2 + 1) * PASS_MS) << steps[i].what;
     }
     // The second play, from 14000 ms, is stopped by the Return at 15000.
-    const std::string again = std::to_string(hub::loadedHandle(asset::SHIP[ship_type::SLOW][ship_sound::LOOP], 1));
-    const uint32_t start = hub::timesOf("sound_play", again + " loop").at(0);
-    const uint32_t stop = hub::timesOf("sound_stop", again).at(0);
+    const std::string again = std::to_string(gt::loadedHandle(asset::SHIP[ship_type::SLOW][ship_sound::LOOP], 1));
+    const uint32_t start = gt::timesOf("sound_play", again + " loop").at(0);
+    const uint32_t stop = gt::timesOf("sound_stop", again).at(0);
     EXPECT_GE(stop, 15050u);
     EXPECT_LT(stop - start, 1200u);
 }
@@ -188,7 +187,7 @@ TEST_F(Catalogue, EscapeCutsTheSoundAndLeavesTheCatalogue) {
                           {"an engine's last step", 11, 7900, 8000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        hub::freshRun(data.path());
+        gt::freshRun(data.path());
         std::string keys;
         uint32_t t = 3000;
         for (int n = 1; n < c.item; n++, t += 100) keys += std::to_string(t) + " tap Down\n";
@@ -198,19 +197,19 @@ TEST_F(Catalogue, EscapeCutsTheSoundAndLeavesTheCatalogue) {
         keys += std::to_string(escape) + " tap Escape\n";
         ASSERT_EQ(run("1000 tap 0x2E\n" + keys + exitAt(escape + 4000)), 0);
 
-        const std::vector<std::string> said = hub::spoken();
+        const std::vector<std::string> said = gt::spoken();
         EXPECT_EQ(std::count(said.begin(), said.end(), said.at(0)), 2);   // the main menu twice
         EXPECT_EQ(said.back(), "Exit");
         EXPECT_EQ(game.mainMenuChoice, 5);
         for (int i = 0; i < CATALOGUE_SIZE; i++)
             EXPECT_EQ(std::count(said.begin(), said.end(), CATALOGUE[i].description), 0) << CATALOGUE[i].item;
         if (c.item == 0) {
-            EXPECT_EQ(hub::loadedHandle(CATALOGUE[0].path), -1);
+            EXPECT_EQ(gt::loadedHandle(CATALOGUE[0].path), -1);
             continue;
         }
         const std::string sound = handle(CATALOGUE[c.item - 1].path);
-        const uint32_t played = hub::timesOf("sound_play", sound).at(0);
-        const uint32_t stopped = hub::timesOf("sound_stop", sound).at(0);
+        const uint32_t played = gt::timesOf("sound_play", sound).at(0);
+        const uint32_t stopped = gt::timesOf("sound_stop", sound).at(0);
         // Stopped in the pass that sees Escape let go, 50 ms after it went down.
         EXPECT_GE(stopped, escape + 50);
         EXPECT_LT(stopped, escape + 50 + PASS_MS + 1);
@@ -231,7 +230,7 @@ TEST_F(Catalogue, MissingMenuFilesGiveTheBuiltInMenusAndOneLineEach) {
         EXPECT_NE(at, std::string::npos) << err;
         EXPECT_EQ(err.find(file, at + 1), std::string::npos) << err;
     }
-    const std::vector<std::string> said = hub::spoken();
+    const std::vector<std::string> said = gt::spoken();
     EXPECT_EQ(std::count(said.begin(), said.end(), "Sound catalogue"), 2);
     EXPECT_EQ(std::count(said.begin(), said.end(), "Back"), 2);
     EXPECT_EQ(said.back(), "Exit");

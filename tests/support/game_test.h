@@ -1,6 +1,10 @@
-// Shared set-up for the game tests: a small data tree with a short WAV file
-// for every sound the game loads (so every load yields its own handle), the
-// headless services brought up once, and the trace readers at hand.
+// The one harness of the game and menu tests: a fresh run of the game on
+// the headless platform, as far as one test program can have one (the clock
+// at 0, no key down, the trace kept in memory, a zero game state, the data
+// read from one folder); a small data tree with a short WAV file for every
+// sound the game loads (so every load yields its own handle), or a scratch
+// tree of the test's own; the services up; key scripts; and the trace
+// readers at hand.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,22 +25,71 @@
 #include "runtime/sound_query.h"
 #include "runtime/speech.h"
 #include "runtime/random.h"
+#include "runtime/textfile.h"
 #include "runtime/window.h"
 #include "data_tree.h"
-#include "headless_run.h"
 #include "trace.h"
 #include "wav_fixture.h"
 
 namespace gt {
 
+using fixture::DataTree;
 using trace::countOf;
 using trace::countPrefix;
+using trace::Event;
+using trace::events;
 using trace::indexOf;
+using trace::loadedHandle;
 using trace::lines;
 using trace::playLoop;
 using trace::playOnce;
 using trace::speak;
+using trace::spoken;
 using trace::stopOf;
+using trace::timesOf;
+
+// Every game and menu test starts here, with the data read from `dataRoot`.
+inline void freshRun(const std::string& dataRoot) {
+    headless::reset();
+    game = GameState{};
+    frameEndHook = nullptr;
+    set_data_root(dataRoot);
+    forget_resolved_paths();
+    headless::trace_to_memory(true);
+}
+
+// The services the game stands on, up and down.
+inline void servicesUp() {
+    speech_init();
+    sound_init();
+    keyboard_init();
+}
+
+inline void servicesDown() {
+    speech_shutdown();
+    sound_shutdown();
+    keyboard_shutdown();
+    file_close_all();
+}
+
+// A key script of `keys` tapped `gap` ms apart from `from` on.
+inline std::string taps(const std::vector<std::string>& keys, uint32_t from = 100, uint32_t gap = 200) {
+    std::string script;
+    for (const std::string& k : keys) {
+        script += std::to_string(from) + " tap " + k + "\n";
+        from += gap;
+    }
+    return script;
+}
+
+// The script's times count from now, so one test can run several menus.
+inline void useKeys(const std::string& script) {
+    std::vector<headless::KeyEvent> keys;
+    std::string error;
+    ASSERT_TRUE(headless::parse_key_script(script, keys, error)) << error;
+    for (headless::KeyEvent& k : keys) k.time += headless::now();
+    headless::set_key_script(keys);
+}
 
 // 16-bit mono PCM at 22050 Hz, `frames` frames of a quiet square wave.
 inline void writeWav(const std::filesystem::path& file, uint32_t frames) {
@@ -75,9 +128,9 @@ inline const std::string& dataTree() {
 // process. Latches left by an earlier test are drained with no key down.
 inline void bringUp() {
     static bool up = false;
-    run::freshRun(dataTree());
+    freshRun(dataTree());
     if (!up) {
-        run::servicesUp();
+        servicesUp();
         up = true;
     }
     keyboard_examine();
