@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <numbers>
-#include <complex>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -22,6 +20,7 @@
 #include "game/asset_paths.h"
 #include "loop_features.h"
 #include "music_form.h"
+#include "sound_measures.h"
 #include "platform/headless/headless.h"
 #include "runtime/paths.h"
 #include "runtime/sound.h"
@@ -68,48 +67,7 @@ std::string lower(std::string s) {
     return s;
 }
 
-double db(double amplitude) { return 20.0 * std::log10(std::max(amplitude, 1e-9)); }
-
-// One channel of a loaded sound, as values in -1..1.
-std::vector<double> channel(const Samples& s, int ch) {
-    std::vector<double> out;
-    out.reserve(static_cast<size_t>(s.frames));
-    for (int64_t f = 0; f < s.frames; ++f) {
-        const size_t i = static_cast<size_t>(f * s.channels + ch);
-        out.push_back(s.is_float() ? s.pcmFloat[i] : s.pcm16[i] / 32768.0);
-    }
-    return out;
-}
-
-double peak(const Samples& s) {
-    double p = 0.0;
-    for (int ch = 0; ch < s.channels; ++ch)
-        for (double v : channel(s, ch)) p = std::max(p, std::fabs(v));
-    return p;
-}
-
-double rms(const std::vector<double>& x, size_t from = 0, size_t to = SIZE_MAX) {
-    to = std::min(to, x.size());
-    double sum = 0.0;
-    for (size_t i = from; i < to; ++i) sum += x[i] * x[i];
-    return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
-}
-
 double seconds(const Samples& s) { return double(s.frames) / s.rate; }
-
-// The step from the last sample back to the first, against the steps inside
-// the sound: a loop clicks when its seam jumps further than nearly every
-// step within it.
-struct Seam {
-    double jump, typical;
-};
-Seam seam(const std::vector<double>& x) {
-    std::vector<double> steps;
-    for (size_t i = 1; i < x.size(); ++i) steps.push_back(std::fabs(x[i] - x[i - 1]));
-    auto at = steps.begin() + static_cast<long>(steps.size() * 99 / 100);
-    std::nth_element(steps.begin(), at, steps.end());
-    return {std::fabs(x.front() - x.back()), *at};
-}
 
 // Loads game sounds on first use (each test runs in its own process, and
 // most need only a few); the sample data stays with the sound service.
@@ -203,7 +161,7 @@ TEST_F(DataFiles, NothingPeaksAboveItsLimit) {
         const std::string path = lower(g.path);
         const PeakLimit* limit = PEAK_LIMITS;
         while (path.find(limit->pathPart) == std::string::npos) ++limit;
-        EXPECT_LE(db(peak(*s)), limit->db) << g.path;
+        EXPECT_LE(amplitude_db(peak(*s)), limit->db) << g.path;
     }
 }
 
@@ -217,7 +175,7 @@ TEST_F(DataFiles, EverySoundStartsAndEndsAtRestAndLoopsAreSeamless) {
         const Samples* s = get(g.path);
         if (!s) continue;
         for (int ch = 0; ch < s->channels; ++ch) {
-            const std::vector<double> x = channel(*s, ch);
+            const std::vector<float> x = channel(*s, ch);
             const Seam m = seam(x);
             EXPECT_LE(std::fabs(x.front()), 3.0 * m.typical) << g.path << " starts at " << x.front();
             EXPECT_LE(std::fabs(x.back()), 3.0 * m.typical) << g.path << " ends at " << x.back();
@@ -227,36 +185,6 @@ TEST_F(DataFiles, EverySoundStartsAndEndsAtRestAndLoopsAreSeamless) {
             }
         }
     }
-}
-
-// Power-weighted mean frequency of a channel, from Hann-windowed frames of
-// 4096 samples (every eighth frame is enough for a loop of half a minute).
-double centroid_hz(const std::vector<double>& x, int rate) {
-    const size_t n = 4096;
-    double num = 0.0, den = 0.0;
-    for (size_t at = 0; at + n <= x.size(); at += 8 * n) {
-        std::vector<std::complex<double>> f(n);
-        for (size_t i = 0; i < n; ++i) f[i] = x[at + i] * (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / n));
-        for (size_t i = 1, j = 0; i < n; ++i) {   // radix-2 FFT, in place
-            size_t bit = n >> 1;
-            for (; j & bit; bit >>= 1) j ^= bit;
-            j ^= bit;
-            if (i < j) std::swap(f[i], f[j]);
-        }
-        for (size_t len = 2; len <= n; len <<= 1)
-            for (size_t i = 0; i < n; i += len)
-                for (size_t k = 0; k < len / 2; ++k) {
-                    const std::complex<double> w = std::polar(1.0, -2.0 * std::numbers::pi * double(k) / double(len));
-                    const std::complex<double> u = f[i + k], v = f[i + k + len / 2] * w;
-                    f[i + k] = u + v;
-                    f[i + k + len / 2] = u - v;
-                }
-        for (size_t k = 1; k < n / 2; ++k) {
-            num += std::norm(f[k]) * double(k) * rate / double(n);
-            den += std::norm(f[k]);
-        }
-    }
-    return den > 0.0 ? num / den : 0.0;
 }
 
 // Every track is a loop of half a minute to a minute and a half, level with
@@ -270,13 +198,13 @@ TEST_F(DataFiles, MusicTracksAreBrightStereoLoopsOfSimilarLoudness) {
         EXPECT_GE(seconds(*s), 30.0) << g.path;
         EXPECT_LE(seconds(*s), 90.0) << g.path;
         ASSERT_EQ(s->channels, 2) << g.path;
-        const std::vector<double> l = channel(*s, 0), r = channel(*s, 1);
-        std::vector<double> mid(l.size()), side(l.size());
-        for (size_t i = 0; i < l.size(); ++i) mid[i] = (l[i] + r[i]) / 2.0, side[i] = (l[i] - r[i]) / 2.0;
-        level[lower(g.path)] = db(rms(mid));
-        const double width = db(rms(side)) - db(rms(mid)), bright = centroid_hz(mid, s->rate);
-        std::printf("  %-28s mid %6.2f dBFS  side %5.1f dB  centroid %4.0f Hz\n", g.path.c_str(), db(rms(mid)), width,
-                    bright);
+        const std::vector<float> l = channel(*s, 0), r = channel(*s, 1);
+        std::vector<float> mid(l.size()), side(l.size());
+        for (size_t i = 0; i < l.size(); ++i) mid[i] = (l[i] + r[i]) / 2.0f, side[i] = (l[i] - r[i]) / 2.0f;
+        level[lower(g.path)] = amplitude_db(rms(mid));
+        const double width = amplitude_db(rms(side)) - amplitude_db(rms(mid)), bright = centroid(mid, s->rate);
+        std::printf("  %-28s mid %6.2f dBFS  side %5.1f dB  centroid %4.0f Hz\n", g.path.c_str(),
+                    amplitude_db(rms(mid)), width, bright);
         EXPECT_GE(width, -10.0) << g.path;
         EXPECT_GE(bright, 400.0) << g.path;
     }
@@ -295,10 +223,7 @@ TEST_F(DataFiles, MusicTracksCarryADozenHarmonies) {
     for (const GameSound& g : game_sounds()) {
         const Samples* s = get(g.path);
         if (!s || !(g.use & USE_MUSIC) || !seen.insert(lower(g.path)).second) continue;
-        const std::vector<double> l = channel(*s, 0), r = channel(*s, s->channels - 1);
-        std::vector<float> mono(l.size());
-        for (size_t i = 0; i < l.size(); ++i) mono[i] = static_cast<float>((l[i] + r[i]) / 2.0);
-        const MusicForm form = music_form(mono, s->rate);
+        const MusicForm form = music_form(mono(*s), s->rate);
         std::printf("  %-28s %2d bars, %2d harmonies, %d sections by their players\n", g.path.c_str(), form.bars,
                     form.distinctBars, form.sections);
         EXPECT_GE(form.bars, 12) << g.path;
@@ -334,12 +259,12 @@ TEST_F(DataFiles, SpeakerTestIsLeftThenRight) {
     const Samples* s = get(asset::SPEAKER_TEST);
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->channels, 2);
-    const std::vector<double> l = channel(*s, 0), r = channel(*s, 1);
+    const std::vector<float> l = channel(*s, 0), r = channel(*s, 1);
     const size_t half = l.size() / 2;
-    EXPECT_GT(db(rms(l, 0, half)), db(rms(r, 0, half)) + 30.0) << "first half: left alone";
-    EXPECT_GT(db(rms(r, half)), db(rms(l, half)) + 30.0) << "second half: right alone";
-    EXPECT_GT(db(rms(l, 0, half)), -30.0);
-    EXPECT_GT(db(rms(r, half)), -30.0);
+    EXPECT_GT(amplitude_db(rms(l, 0, half)), amplitude_db(rms(r, 0, half)) + 30.0) << "first half: left alone";
+    EXPECT_GT(amplitude_db(rms(r, half)), amplitude_db(rms(l, half)) + 30.0) << "second half: right alone";
+    EXPECT_GT(amplitude_db(rms(l, 0, half)), -30.0);
+    EXPECT_GT(amplitude_db(rms(r, half)), -30.0);
 }
 
 TEST_F(DataFiles, RecordingRates) {
@@ -359,7 +284,7 @@ TEST_F(DataFiles, LaserLevelsRiseInLoudness) {
     for (int level = 1; level <= 5; ++level) {
         const Samples* s = get(asset::LASER[level]);
         ASSERT_NE(s, nullptr) << asset::LASER[level];
-        const double d = db(rms(channel(*s, 0)));
+        const double d = amplitude_db(rms(channel(*s, 0)));
         EXPECT_GT(d, before + 1.0) << "level " << level;
         before = d;
     }
@@ -369,91 +294,6 @@ TEST_F(DataFiles, LaserLevelsRiseInLoudness) {
 
 // The ship pitch table: every engine loop, recorded at 44100 Hz, plays at one
 // of these rates, which moves its pitch, its rhythm and its loudness.
-
-// Ungated K-weighted loudness (ITU-R BS.1770) of a loop played at `rate`:
-// a high shelf near 1.7 kHz, then a high-pass near 38 Hz.
-double k_loudness(const std::vector<double>& x, double rate) {
-    struct Bq {
-        double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        double run(double v) {
-            const double y = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1, x1 = v, y2 = y1, y1 = y;
-            return y;
-        }
-    };
-    double k = std::tan(std::numbers::pi * 1681.974450955533 / rate), q = 0.7071752369554196;
-    const double vh = std::pow(10.0, 3.999843853973347 / 20.0), vb = std::pow(vh, 0.4996667741545416);
-    double a0 = 1.0 + k / q + k * k;
-    Bq shelf{(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
-             2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
-    k = std::tan(std::numbers::pi * 38.13547087602444 / rate), q = 0.5003270373238773, a0 = 1.0 + k / q + k * k;
-    Bq hp{1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
-    double sum = 0.0;
-    for (int pass = 0; pass < 2; ++pass)   // the first pass settles the filters, as a loop that has been playing
-        for (double v : x) {
-            const double y = hp.run(shelf.run(v));
-            if (pass) sum += y * y;
-        }
-    return -0.691 + 10.0 * std::log10(sum / double(x.size()));
-}
-
-// The share of a loop's power below `hz`, from its exact spectrum: a loop is
-// periodic, so the DFT bins over its whole length have no leakage (Goertzel).
-double share_below(const std::vector<double>& x, double hz, int rate) {
-    const double n = double(x.size());
-    double total = 0.0, mean = 0.0;
-    for (double v : x) total += v * v, mean += v;
-    double low = mean * mean / n;
-    for (int k = 1; k < hz * n / rate; ++k) {
-        const double c = 2.0 * std::cos(2.0 * std::numbers::pi * k / n);
-        double s1 = 0.0, s2 = 0.0;
-        for (double v : x) {
-            const double s0 = v + c * s1 - s2;
-            s2 = s1, s1 = s0;
-        }
-        low += 2.0 * (s1 * s1 + s2 * s2 - c * s1 * s2) / n;
-    }
-    return low / total;
-}
-
-// The strongest rate (0.5 to 60 Hz) at which a loop's loudness rises and
-// falls: its envelope (|x| smoothed under 60 Hz) sampled at 441 Hz, then a DFT.
-double rhythm_hz(const std::vector<double>& x, int rate) {
-    const double a = std::exp(-2.0 * std::numbers::pi * 60.0 / rate);
-    std::vector<double> env;
-    double e1 = 0.0, e2 = 0.0;
-    for (int pass = 0; pass < 2; ++pass)
-        for (size_t i = 0; i < x.size(); ++i) {
-            e1 = a * e1 + (1.0 - a) * std::fabs(x[i]);
-            e2 = a * e2 + (1.0 - a) * e1;
-            if (pass && i % 100 == 0) env.push_back(e2);
-        }
-    const double seconds = double(x.size()) / rate;
-    double best = 0.0, bestHz = 0.0;
-    for (int k = 1; k / seconds <= 60.0; ++k) {
-        std::complex<double> sum = 0.0;
-        for (size_t i = 0; i < env.size(); ++i) sum += env[i] * std::polar(1.0, -2.0 * std::numbers::pi * k * double(i) / env.size());
-        if (std::abs(sum) > best) best = std::abs(sum), bestHz = k / seconds;
-    }
-    return bestHz;
-}
-
-// The frequency of a sound's strongest spectral line, over its whole length
-// (Goertzel, in 5 Hz steps from 200 Hz to a quarter of the rate).
-double strongest_hz(const std::vector<double>& x, int rate) {
-    double best = 0.0, bestHz = 0.0;
-    for (double hz = 200.0; hz < rate / 4.0; hz += 5.0) {
-        const double c = 2.0 * std::cos(2.0 * std::numbers::pi * hz / rate);
-        double s1 = 0.0, s2 = 0.0;
-        for (double v : x) {
-            const double s0 = v + c * s1 - s2;
-            s2 = s1, s1 = s0;
-        }
-        const double p = s1 * s1 + s2 * s2 - c * s1 * s2;
-        if (p > best) best = p, bestHz = hz;
-    }
-    return bestHz;
-}
 
 // A ship's hit plays at the ship's pitch and volume under the player's own
 // full-volume shot: it is heard because the two keep to their own bands, the
@@ -465,7 +305,7 @@ TEST_F(DataFiles, HitsAndShotsKeepToTheirOwnBands) {
     for (int type = 1; type <= ship_type::COUNT; ++type) {
         const Samples* s = get(asset::SHIP[type][ship_sound::HIT]);
         ASSERT_NE(s, nullptr) << asset::SHIP[type][ship_sound::HIT];
-        const std::vector<double> x = channel(*s, 0);
+        const std::vector<float> x = channel(*s, 0);
         EXPECT_LE(share_below(x, heard_1k6, 44100), 0.1) << "ship " << type << "'s hit";
         const double strongest = strongest_hz(x, s->rate) * SHIP_PITCH_HIGHEST / s->rate;
         EXPECT_LE(strongest, 6000.0) << "ship " << type << "'s hit from the highest pitch";
@@ -481,7 +321,7 @@ TEST_F(DataFiles, EnginesAreHeardAtEveryPitchAndEquallyLoud) {
     for (int type = 1; type <= ship_type::COUNT; ++type) {
         const Samples* s = get(asset::SHIP[type][1]);
         ASSERT_NE(s, nullptr) << asset::SHIP[type][1];
-        const std::vector<double> x = channel(*s, 0);
+        const std::vector<float> x = channel(*s, 0);
         // The lowest pitch is the worst case: 150 Hz heard is 300 Hz in the file.
         const double low = share_below(x, 150.0 * 44100.0 / SHIP_PITCH_LOWEST, 44100);
         EXPECT_LE(low, 0.2) << "engine " << type << ": " << low * 100.0 << "% under 150 Hz at the lowest pitch";
@@ -511,10 +351,10 @@ TEST_F(DataFiles, EveryTwoEnginesDifferInTwoWays) {
     for (int type = 1; type <= ship_type::COUNT; ++type) {
         const Samples* s = get(asset::SHIP[type][1]);
         ASSERT_NE(s, nullptr) << asset::SHIP[type][1];
-        const std::vector<double> x = channel(*s, 0);
+        const std::vector<float> x = channel(*s, 0);
         rhythm[type] = rhythm_hz(x, s->rate);
-        reg[type] = centroid_hz(x, s->rate);
-        tone[type] = tone_share(std::vector<float>(x.begin(), x.end()));
+        reg[type] = centroid(x, s->rate);
+        tone[type] = tone_share(x);
         std::printf("  engine %d: %s, rhythm %.2f Hz, centroid %.0f Hz, tone share %.2f\n", type, want[type].family,
                     rhythm[type], reg[type], tone[type]);
         EXPECT_NEAR(rhythm[type], want[type].rhythmHz, want[type].rhythmHz * 0.05) << "engine " << type;

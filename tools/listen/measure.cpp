@@ -4,14 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
 #include "runtime/wav.h"
-#include "fft.h"
 
 bool read_wav(const std::string& path, Samples& out) {
     std::ifstream in(path, std::ios::binary);
@@ -23,18 +21,6 @@ bool read_wav(const std::string& path, Samples& out) {
     WavError e = wav_decode(bytes.data(), bytes.size(), out);
     if (e != WavError::None) std::fprintf(stderr, "skyrend: %s: %s\n", path.c_str(), wav_error_text(e));
     return e == WavError::None;
-}
-
-float sample(const Samples& s, size_t i) { return s.is_float() ? s.pcmFloat[i] : s.pcm16[i] / 32768.0f; }
-
-std::vector<float> mono(const Samples& s) {
-    std::vector<float> m(static_cast<size_t>(s.frames));
-    for (size_t f = 0; f < m.size(); ++f) {
-        float sum = 0;
-        for (int c = 0; c < s.channels; ++c) sum += sample(s, f * s.channels + c);
-        m[f] = sum / s.channels;
-    }
-    return m;
 }
 
 namespace {
@@ -105,42 +91,4 @@ double max_momentary(const Samples& s) {
         top = std::max(top, floor_silent(l));
     }
     return top;
-}
-
-namespace {
-constexpr size_t N = 4096;
-std::vector<double> power(const std::vector<float>& x) { return power_spectrum(x, N); }
-}  // namespace
-
-double share_above(const std::vector<float>& x, int rate, double hz) {
-    std::vector<double> p = power(x);
-    double all = 0, above = 0;
-    for (size_t k = 1; k < p.size(); ++k) {
-        all += p[k];
-        if (k * static_cast<double>(rate) / N > hz) above += p[k];
-    }
-    return all > 0 ? above / all : 0.0;
-}
-
-double centroid(const std::vector<float>& x, int rate) {
-    std::vector<double> p = power(x);
-    double all = 0, moment = 0;
-    for (size_t k = 1; k < p.size(); ++k) {
-        all += p[k];
-        moment += p[k] * k * static_cast<double>(rate) / N;
-    }
-    return all > 0 ? moment / all : 0.0;
-}
-
-std::vector<float> high_pass(const std::vector<float>& x, int rate, double hz) {
-    double w = std::tan(std::numbers::pi * hz / rate), q = std::sqrt(0.5), norm = 1 / (1 + w / q + w * w);
-    double b0 = norm, b1 = -2 * norm, b2 = norm, a1 = 2 * (w * w - 1) * norm, a2 = (1 - w / q + w * w) * norm;
-    std::vector<float> y(x.size());
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    for (size_t i = 0; i < x.size(); ++i) {
-        double v = b0 * x[i] + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1, x1 = x[i], y2 = y1, y1 = v;
-        y[i] = static_cast<float>(v);
-    }
-    return y;
 }
