@@ -1,7 +1,9 @@
 // Packs the game's data tree for the page: every WAV file as FLAC (lossless:
 // the page decodes it back to the very samples, at the file's own rate), the
 // other files as they are, and a manifest of both with each sound's format,
-// which the page checks the browser's decoding against.
+// which the page checks the browser's decoding against. The logos stay WAV:
+// the game plays them first, and a decode on a busy machine would stand
+// between the player's first key and the first sound (about 1 MB more).
 //   node pack_data.mjs DATA_DIR OUT_DIR
 import { readFileSync, writeFileSync, mkdirSync, readdirSync, copyFileSync } from 'node:fs';
 import { join, dirname, relative } from 'node:path';
@@ -32,12 +34,14 @@ function wavFormat(path) {
   return null;
 }
 
+const AS_IS = new Set(['sounds/misc/logo1.wav', 'sounds/misc/logo2.wav']);
+
 const manifest = { sounds: [], plain: [] };
 for (const file of walk(dataDir)) {
   const path = relative(dataDir, file).split('\\').join('/');
   const format = path.toLowerCase().endsWith('.wav') ? wavFormat(file) : null;
   mkdirSync(dirname(join(out, path)), { recursive: true });
-  if (format && format.tag === 1 && format.bits === 16) {
+  if (format && format.tag === 1 && format.bits === 16 && !AS_IS.has(path.toLowerCase())) {
     const stem = path.slice(0, -4);
     execFileSync('flac', ['--best', '--silent', '--force', '-o', join(out, stem + '.flac'), file]);
     manifest.sounds.push({ path: stem, rate: format.rate, channels: format.channels, frames: format.frames });

@@ -1,16 +1,17 @@
-// The game's data tree on the page. The small files come as they are; each
-// sound comes as FLAC and is decoded by the browser at its own rate, a few at
-// a time, the logos first and then whatever the game asks for next. The game
-// starts before the rest has arrived: every sound still on its way is an
-// empty file in the tree, and the game's open of one waits (giving the thread
-// back to the browser, so the sound device stays fed) until it is there.
+// The game's data tree on the page. The small files come as they are, the
+// logos among them; every other sound comes as FLAC and is decoded by the
+// browser at its own rate, a few at a time, once the first sound plays (so
+// that nothing competes with the start) or the game asks for one, the menu's
+// first and then whatever the game asks for next. Every sound still on its
+// way is an empty file in the tree, and the game's open of one waits (giving
+// the thread back to the browser, so the sound device stays fed) until it is
+// there.
 'use strict';
 
 const DECODERS = 3;          // sound files fetched and decoded at once
 const SLICE_FRAMES = 16384;  // frames turned to 16-bit between two events
-// What the game plays first, in its order: the logos, then the main menu.
-const FIRST_SOUNDS = ['sounds/misc/logo1', 'sounds/misc/logo2', 'sounds/misc/m_open',
-  'sounds/misc/m_click', 'sounds/misc/m_select', 'sounds/music/menu'];
+// What the game plays first after the logos, in its order: the main menu.
+const FIRST_SOUNDS = ['sounds/misc/m_open', 'sounds/misc/m_click', 'sounds/misc/m_select', 'sounds/music/menu'];
 
 // Lets the browser run its events (the sound device's requests, keys) in the
 // middle of a long piece of work; a message, unlike a timer, is not held back.
@@ -69,6 +70,9 @@ async function decodeSound(entry) {
 const gameData = {
   dir: '', files: new Map(), queue: [], pending: new Set(), waiting: new Map(), placed: false,
   plainDone: false, total: 0, arrived: 0, failure: null, onProgress: () => {},
+  goAhead: null,
+  // The decoders start when the first sound plays or the game wants a sound.
+  wanted: null,
 
   async load() {
     const manifest = await (await fetch('data/manifest.json')).json();
@@ -77,15 +81,11 @@ const gameData = {
       .sort((a, b) => rank(a) - rank(b));
     this.total = this.queue.length;
     this.pending = new Set(this.queue.map((e) => e.file));
-    // The logos alone, one after the other, so that they have the machine to
-    // themselves (the game loads both before it plays the first); then the
-    // rest, a few at a time.
-    const first = this.decoder(2);
     await Promise.all(manifest.plain.map(async (path) =>
       this.files.set(path, new Uint8Array(await (await fetch('data/' + path)).arrayBuffer()))));
     this.plainDone = true;
     this.onProgress();
-    await first;
+    await this.wanted;
     await Promise.all(Array.from({ length: DECODERS }, () => this.decoder()));
   },
 
@@ -142,6 +142,7 @@ const gameData = {
 
   // Resolves once `file` has arrived; it is decoded next if it waits its turn.
   arrival(file) {
+    this.goAhead();
     return new Promise((resolve) => {
       const at = this.queue.findIndex((e) => e.file === file);
       if (at > 0) this.queue.unshift(...this.queue.splice(at, 1));
@@ -149,3 +150,4 @@ const gameData = {
     });
   },
 };
+gameData.wanted = new Promise((resolve) => { gameData.goAhead = resolve; });

@@ -1,7 +1,8 @@
-// The page around the game: it loads the audio worklet, the speech worker and
-// the game's small files while the player has not pressed a key, starts the
-// sound with the first key (browsers start audio only on a key or a click)
-// and then the game, whose sounds go on arriving meanwhile (data.js). It
+// The page around the game: it loads the audio worklet and the game's small
+// files (the logos among them) while the player has not pressed a key, starts
+// the sound with the first key (browsers start audio only on a key or a
+// click) and then the game; once the first sound plays, the speech worker
+// starts and the other sounds arrive meanwhile (data.js). It
 // also hands the game its keys and its focus, and keeps the settings folder
 // in IndexedDB. The game's web platform calls the Module.skyrend* functions
 // below.
@@ -74,6 +75,7 @@ const audio = {
   queue: FIXED_AHEAD || AHEAD_FIRST, grownAt: 0,
   async prepare() {
     this.context = new AudioContext({ sampleRate: MIXER_RATE, latencyHint: 'interactive' });
+    this.context.onstatechange = () => note('audio ' + this.context.state);
     try {
       await this.context.audioWorklet.addModule('audio-worklet.js');
       this.kind = 'worklet';
@@ -97,6 +99,7 @@ const audio = {
     this.node.port.onmessage = (e) => this.report(e.data);
     this.node.connect(this.context.destination);
     this.fill();
+    note('device');
     return 1;
   },
   stop() {
@@ -112,7 +115,7 @@ const audio = {
       log.unfed.push([Math.round(performance.now()), r.unfed, r.unfedBlocks]);
       this.grow();
     }
-    if (r.firstSound && !log.firstSoundAt) log.firstSoundAt = performance.now();
+    if (r.firstSound && !log.firstSoundAt) firstSound();
     this.fill();
   },
   grow() {
@@ -148,23 +151,48 @@ const audio = {
     if (!at) { left.fill(0); right.fill(0); return; }
     const mixed = Module.HEAPF32.subarray(at >> 2, (at >> 2) + out.length * 2);
     for (let i = 0; i < out.length; i++) { left[i] = mixed[2 * i]; right[i] = mixed[2 * i + 1]; }
-    if (!log.firstSoundAt && left.some((v) => v !== 0)) log.firstSoundAt = performance.now();
+    if (!log.firstSoundAt && left.some((v) => v !== 0)) firstSound();
   },
 };
 Module.skyrendAudio = audio;
 log.audio = audio;
 
+// The start is over once the first sound plays: what waited so as not to
+// compete with it (the sounds' decoding, the speech worker) begins.
+function firstSound() {
+  log.firstSoundAt = performance.now();
+  note('first sound');
+  gameData.goAhead();
+  speech.prepare();
+}
+
 // ---- speech: espeak-ng in a worker, its PCM queued by text generation ------
 // The game does not wait for the worker: the first words come only after the
-// logos, and texts given before the worker is up wait in its queue. Its rate
-// is the library's own, known before it starts.
+// logos, and texts given before the worker is up wait in its queue. So the
+// worker starts with the first sound, or the first text if that comes first.
+// Its rate is the library's own, known before it starts.
 const ESPEAK_RATE = 22050;
 const speech = {
   worker: null, sampleRate: 0, failed: false, why: '', generation: 0, queue: [],
   prepare() {
-    this.worker = new Worker('speech-worker.js', { type: 'module' });
+    if (this.worker || this.failed) return;
+    try {
+      this.worker = new Worker('speech-worker.js', { type: 'module' });
+    } catch (err) {
+      this.fail(String(err));
+      return;
+    }
     this.worker.onmessage = (e) => this.message(e.data);
     this.worker.onerror = (e) => this.fail('the speech worker failed: ' + e.message);
+    for (const m of this.early.splice(0)) this.worker.postMessage(m);
+  },
+  // The voice's settings (the game gives them as it starts) wait with the
+  // page until the worker starts; a text starts it at once.
+  early: [],
+  post(message, now) {
+    if (!this.worker && !now) { this.early.push(message); return; }
+    this.prepare();
+    if (this.worker) this.worker.postMessage(message);
   },
   fail(why) {
     this.failed = true;
@@ -183,13 +211,13 @@ const speech = {
   failure() { return this.why; },
   speak(text) {
     log.spoken.push(text);
-    this.worker.postMessage({ type: 'speak', generation: this.generation, text });
+    this.post({ type: 'speak', generation: this.generation, text }, true);
   },
   stop() {
     this.generation++;
     this.queue.length = 0;
   },
-  set(what, number, text) { this.worker.postMessage({ type: 'set', what, number, text }); },
+  set(what, number, text) { this.post({ type: 'set', what, number, text }); },
   peek(to, max) {
     const head = this.queue[0];
     if (!head) return 0;
@@ -344,7 +372,6 @@ note('page');
 audio.prepare().then(() => { ready.device = true; maybeStart(); },
   (err) => failed('the browser has no sound device', err));
 gameData.onProgress = (file) => {
-  if (file && /logo2/i.test(file)) note('logos');
   if (!ready.files && gameData.plainDone) {
     ready.files = true;
     note('files');
@@ -354,5 +381,4 @@ gameData.onProgress = (file) => {
   if (gameData.arrived === gameData.total) note('sounds');
 };
 gameData.load().catch((err) => failed('the game\'s files could not be loaded', err));
-try { speech.prepare(); } catch (err) { speech.fail(String(err)); }
 document.addEventListener('pagehide', () => started && Module.skyrendPersist());
