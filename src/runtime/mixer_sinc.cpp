@@ -24,12 +24,15 @@ double bessel_i0(double x) {
 
 // The filter at distance t (source frames) from the position: a sinc cut at
 // `cut` cycles per source frame under a window `half` frames wide either side.
-double kernel_at(double t, double cut, double half) {
+// `i0Beta` is bessel_i0(BETA), the window's scale: computed once for all the
+// taps, as the series is half the tables' building time (which the game
+// waits for as it starts, several times longer in a browser).
+double kernel_at(double t, double cut, double half, double i0Beta) {
     double u = t / half;
     if (u <= -1 || u >= 1) return 0;
     double x = 2 * cut * t;
     double sinc = std::fabs(x) < 1e-12 ? 1 : std::sin(PI * x) / (PI * x);
-    return 2 * cut * sinc * bessel_i0(BETA * std::sqrt(1 - u * u)) / bessel_i0(BETA);
+    return 2 * cut * sinc * bessel_i0(BETA * std::sqrt(1 - u * u)) / i0Beta;
 }
 
 // One row per phase, each summing to exactly 1 in Q14 so that every phase
@@ -37,12 +40,13 @@ double kernel_at(double t, double cut, double half) {
 // sound with the step's pattern).
 std::vector<int16_t> build_rows(int taps, double maxStep) {
     std::vector<int16_t> rows(static_cast<size_t>(SINC_PHASES) * static_cast<size_t>(taps));
-    double cut = 0.5 / maxStep, half = taps / 2.0;
+    const double cut = 0.5 / maxStep, half = taps / 2.0, i0Beta = bessel_i0(BETA);
     std::vector<double> h(static_cast<size_t>(taps));
     for (int p = 0; p < SINC_PHASES; ++p) {
         double phase = (p + 0.5) / SINC_PHASES;  // the middle of the fractions that pick this row
         double sum = 0;
-        for (int k = 0; k < taps; ++k) sum += h[static_cast<size_t>(k)] = kernel_at(phase + half - 1 - k, cut, half);
+        for (int k = 0; k < taps; ++k)
+            sum += h[static_cast<size_t>(k)] = kernel_at(phase + half - 1 - k, cut, half, i0Beta);
         // Rounded with the error carried to the next tap: the rounding's
         // error then rises with frequency, and a low tone, where the ear
         // hears it best, meets almost none (rounded alone, 441 Hz got
