@@ -3,7 +3,8 @@
 // the logos and the spoken menu, speech alone when the game is turned down,
 // a game played with keys to its summary, focus loss pausing it, the
 // player's settings (the browser's voices chosen among them) surviving a
-// reload, and the older sound device where no AudioWorklet can load.
+// reload, the older sound device where no AudioWorklet can load, and the
+// game waiting for a sound the page has not yet fetched.
 import { launch, openGame, tap, sleep, spoken, waitSpoken, record, now } from './browser.mjs';
 
 let failures = 0, passes = 0;
@@ -179,6 +180,46 @@ try {
   await waitSpoken(old, MENU);
   const said = await old.evaluate(() => window.standInSaid.slice());
   check(said.some((t) => t.startsWith(MENU)), 'the chosen browser voices speak the menu: ' + JSON.stringify(said.slice(0, 1)));
+  await old.close();
+
+  // A sound the game asks for while the page is still fetching it (held back
+  // here): the game waits for it, giving the thread back so that the sound
+  // device plays on, and goes on with the whole file once it has come; a
+  // sound that never comes is an empty file, which the game goes on without.
+  const HELD = 'sounds/misc/m_click';
+  for (const fate of ['arrives', 'fails']) {
+    const held = await browser.newPage();
+    let release = null;
+    await held.setRequestInterception(true);
+    held.on('request', (r) => {
+      if (!r.url().endsWith('/data/' + HELD + '.flac')) return r.continue();
+      release = () => (fate === 'arrives' ? r.continue() : r.abort());
+    });
+    await openGame(browser, held);
+    await tap(held, 'KeyQ');
+    await held.waitForFunction(() => window.skyrendLog.firstSoundAt > 0, { timeout: 30000 });
+    await tap(held, 'Space');
+    await sleep(800);
+    await tap(held, 'Space');
+    await held.waitForFunction((f) => gameData.waiting.has(f), { timeout: 15000, polling: 20 }, HELD + '.wav');
+    for (let i = 0; i < 100 && !release; i++) await sleep(50);
+    const from = await held.evaluate(() => window.skyrendLog.audio.played);
+    await sleep(2000);
+    const during = await held.evaluate(() => ({ played: window.skyrendLog.audio.played,
+      menu: window.skyrendLog.spoken.some((t) => t.startsWith('Skyrend main menu')) }));
+    check(release && !during.menu && during.played - from >= 24000,
+          `(${fate}) the game waits for a sound still on its way while the device plays on: ` +
+          `${during.played - from} frames played in 2 s, menu spoken ${during.menu}`);
+    release();
+    await waitSpoken(held, MENU);
+    const file = await held.evaluate(async (f) => {
+      const entry = (await (await fetch('data/manifest.json')).json()).sounds.find((e) => e.path === f);
+      return { size: FS.stat('/game/' + f + '.wav').size, whole: 44 + entry.frames * entry.channels * 2 };
+    }, HELD);
+    check(file.size === (fate === 'arrives' ? file.whole : 0),
+          `(${fate}) once it ${fate}, the game goes on to its menu with the file: ${JSON.stringify(file)}`);
+    await held.close();
+  }
 } catch (err) {
   check(false, 'the page test ran to its end: ' + err.message);
   if (page) console.log(await page.evaluate(() => JSON.stringify(window.skyrendLog)).catch(() => ''));
