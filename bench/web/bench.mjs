@@ -121,12 +121,16 @@ async function play(page) {
   const sinkGaps = analyse('gaps', at('play'), String(t0), String(t1));
   const ctlGaps = analyse('gaps', at('ctl'), String(t0), String(t1));
   const lone = analyse('lone', at('play'), at('ctl'), String(t0), String(t1));
-  // An unfed report within 100 ms after a long task's end is that task's.
-  const own = r.unfed.filter(([t]) => r.long.some(([s, d]) => t >= s && t <= s + d + 100)).length;
+  // An unfed report within 100 ms after a long task's end is that task's:
+  // the game's own work held the thread. The others came while the page was
+  // idle: the browser or the machine ran it late.
+  const isOwn = ([t]) => r.long.some(([s, d]) => t >= s && t <= s + d + 100);
+  const blocks = (list) => list.reduce((n, u) => n + (u[2] ?? Math.ceil(u[1] / 128)), 0);
+  const own = r.unfed.filter(isOwn), other = r.unfed.filter((u) => !isOwn(u));
   const longest = r.long.reduce((m, [, d]) => Math.max(m, d), 0);
-  const blocks = r.unfed.reduce((n, u) => n + (u[2] ?? Math.ceil(u[1] / 128)), 0);
-  console.log(`play ${PLAY_S} s: ${blocks} blocks unfed in ${r.unfed.length} reports (${own} reports after the page's ` +
-              `own long tasks, ${r.unfed.length - own} otherwise); ${r.long.length} long tasks, the longest ` +
+  console.log(`play ${PLAY_S} s: ${blocks(r.unfed)} blocks unfed in ${r.unfed.length} reports: the game's own ` +
+              `(after its long tasks) ${blocks(own)} blocks in ${own.length}, the browser's or the machine's ` +
+              `${blocks(other)} in ${other.length}; ${r.long.length} long tasks, the longest ` +
               `${longest.toFixed(0)} ms; ${r.queue} frames queued at the end`);
   console.log(`play ${PLAY_S} s: gaps at the sink ${sinkGaps}, the control tone's ${ctlGaps}, ` +
               `the page's with none of the control's within 50 ms ${lone}`);
