@@ -74,7 +74,9 @@ const audio = {
   context: null, node: null, kind: '', sent: 0, played: 0, unfed: 0, unfedBlocks: 0,
   queue: FIXED_AHEAD || AHEAD_FIRST, grownAt: 0,
   async prepare() {
-    this.context = new AudioContext({ sampleRate: MIXER_RATE, latencyHint: 'interactive' });
+    // The smallest latency the browser gives: Chromium renders 128 frames a
+    // callback (its own delay 2.7 ms) where 'interactive' renders 512 (11.6).
+    this.context = new AudioContext({ sampleRate: MIXER_RATE, latencyHint: 0.001 });
     this.context.onstatechange = () => note('audio ' + this.context.state);
     try {
       await this.context.audioWorklet.addModule('audio-worklet.js');
