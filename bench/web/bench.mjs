@@ -6,6 +6,7 @@
 // (180) and PRESSES (30) their lengths. The play part needs the desktop
 // bench's recorder: MONITOR_CLOCK and LATENCY_PY.
 import { spawn, execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launch, tap, sleep, waitSpoken, record, now, WORK } from '../../tests/web/browser.mjs';
 import { URL as SITE } from '../../tests/web/browser.mjs';
@@ -45,25 +46,34 @@ async function startup(browser, rec, url) {
 }
 
 // Menu clicks with the music and the speech turned down: key up (the menu acts
-// on releases) to the click's onset at the sink.
-async function keyToSound(page, rec) {
+// on releases) to the click's onset at the sink. Timed by the desktop bench's
+// recorder, whose every chunk carries the clock: the plain recording's time,
+// its bytes counted from its start, drifted later by about 1 ms a second
+// against it on a loaded machine (a plain oscillator read 63 then 72 ms
+// where this read 58 then 53).
+async function keyToSound(page) {
   await tap(page, 'Space'); await sleep(800); await tap(page, 'Space');
   await waitSpoken(page, 'Skyrend main menu');
   for (let i = 0; i < 10; i++) await tap(page, 'F7', 30);
   for (let i = 0; i < 10; i++) await tap(page, 'PageDown', 30);
   await sleep(2500);
-  const lat = [];
+  const recKeys = monitorClock('keys', 'game');
+  await sleep(500);
+  const stamps = [];
   for (let i = 0; i < PRESSES; i++) {
     const code = i % 2 ? 'ArrowUp' : 'ArrowDown';
     await page.keyboard.down(code);
     await sleep(60 + Math.random() * 40);
-    const up = now();
+    stamps.push(mono());
     await page.keyboard.up(code);
     await sleep(600 + Math.random() * 200);
-    const heard = rec.loud(up, now());
-    if (heard) lat.push(heard[0]);
   }
   const queue = await page.evaluate(() => window.skyrendLog.audio.ahead());
+  await sleep(300);
+  await recKeys.stop();
+  writeFileSync(join(WORK, 'keys.stamps'), stamps.map((t) => t.toFixed(6) + ' key\n').join(''));
+  const lat = analyse('onset', join(WORK, 'keys'), join(WORK, 'keys.stamps'), '0.6').split('\n')
+    .map(Number).filter((x) => Number.isFinite(x)).map((x) => x / 1000);
   console.log(`key to sound: median ${ms(median(lat))} ms, p90 ${ms(pct(lat, 0.9))} ms, ` +
               `worst ${ms(Math.max(...lat))} ms (${lat.length} of ${PRESSES} heard; ${queue} frames queued)`);
 }
@@ -143,7 +153,7 @@ for (const ahead of aheads) {
   try {
     const url = ahead ? SITE + '?ahead=' + ahead : SITE;
     const page = await startup(browser, rec, url);
-    if (PARTS.includes('latency')) await keyToSound(page, rec);
+    if (PARTS.includes('latency')) await keyToSound(page);
     if (PARTS.includes('play')) await play(page);
   } finally {
     rec.stop();
