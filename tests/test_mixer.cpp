@@ -244,15 +244,45 @@ TEST(MixerBuses, TheDuckKeepsTheGameTwentyDecibelsUnderTheSpeech) {
         Rig rig;
         Voice* v = rig.mixer.create_voice(constant(48000, r.game));
         rig.mixer.play(v, true, 1, 1, 48000);
-        rig.run(4800);
+        rig.run(48000);  // the game's level is known: the depth is held from the first word
         int st = rig.mixer.stream_open(48000, 1);
         std::vector<int16_t> speech(24000);
         for (size_t k = 0; k < speech.size(); ++k) speech[k] = static_cast<int16_t>(32768 * r.speech * std::sin(k * 0.5));
         rig.mixer.stream_write(st, speech.data(), 24000);
         rig.run(24000, 480);
-        size_t k = 4800 + 12000;  // a quarter second into the speech
-        float game = rig.at(k) - speech[k - 4800] / 32768.0f;
+        size_t k = 48000 + 12000;  // a quarter second into the speech
+        float game = rig.at(k) - speech[k - 48000] / 32768.0f;
         EXPECT_NEAR(20 * std::log10(game / r.game), r.duckHundredths / 100.0, 0.5) << r.what;
+        rig.mixer.stream_close(st);
+        rig.mixer.destroy(v);
+    }
+}
+
+// Through a run of speech the duck holds the depth it started with: a game
+// that turns 10 dB quieter is not let back up, and one that turns 6 dB
+// louder is taken down only as far as keeps it 18 dB under the speech (not
+// to the 20 dB of the start: that is how the duck swung).
+TEST(MixerBuses, TheDuckHoldsItsDepthAndDeepensOnlyAsFarAsNeeded) {
+    struct Row { const char* what; float factor; double duckDb; };
+    const float rms = 0.25f / std::numbers::sqrt2_v<float>;  // of the speech tone below
+    const double start = 20 * std::log10(0.1 * rms / 0.2);   // 20 dB under the speech: -21.1 dB
+    const Row rows[] = {{"the game turns quieter", 0.316f, start},
+                        {"the game turns louder", 2.0f, 20 * std::log10(0.1259 * rms / 0.4)}};
+    for (const Row& r : rows) {
+        Rig rig;
+        Voice* v = rig.mixer.create_voice(constant(48000, 0.2f));
+        rig.mixer.play(v, true, 1, 1, 48000);
+        rig.run(48000);
+        int st = rig.mixer.stream_open(48000, 1);
+        std::vector<int16_t> speech(96000);
+        for (size_t k = 0; k < speech.size(); ++k) speech[k] = static_cast<int16_t>(8192 * std::sin(k * 0.5));
+        rig.mixer.stream_write(st, speech.data(), 96000);
+        rig.run(24000, 480);
+        rig.mixer.set_gain(v, r.factor, r.factor);
+        rig.run(48000, 480);
+        size_t k = 48000 + 24000 + 36000;  // three quarters of a second after the change
+        float game = rig.at(k) - speech[k - 48000] / 32768.0f;
+        EXPECT_NEAR(20 * std::log10(game / (0.2f * r.factor)), r.duckDb, 0.5) << r.what;
         rig.mixer.stream_close(st);
         rig.mixer.destroy(v);
     }

@@ -21,6 +21,12 @@ constexpr float AT_REST = 1.0f / 512.0f;
 // under the speech's: a status report in a full field is heard too.
 constexpr float DUCK_GAIN = 0.2511886f, DUCK_FLOOR = 0.0316228f;
 constexpr float DUCK_MARGIN = 0.1f;  // -20 dB in amplitude
+// Once a run of speech has its depth, the duck holds it: it goes deeper
+// only where the game would come within 18 dB of the speech, and no
+// further than that, and it never lifts before the speech is over.
+// Refitted to every shot and explosion at 20 dB, it swung a median 3 to
+// 4 dB through a report's words.
+constexpr float DUCK_KEEP = 0.1258925f;  // -18 dB in amplitude
 constexpr float DUCK_ATTACK_S = 0.005f, DUCK_RELEASE_S = 0.120f;
 // The duck is held this long after the speech stops, so the game does not
 // rush back over the fading end of the last word.
@@ -158,7 +164,7 @@ void Mixer::clear() {
     }
     collect();
     // The next device starts from quiet: no duck, no gain reduction held.
-    duck = 1.0f;
+    duck = duckDepth = 1.0f;
     gamePower = speechPower = 0.0f;
     quietFrames = DUCK_HOLD_FRAMES;
     holdGain = voicesHeld.load(std::memory_order_relaxed) ? 0.0f : 1.0f;
@@ -363,19 +369,23 @@ static float follow(float now, float power, int frames, float attack = POWER_ATT
     return approach(now, power, power > now ? attack : release, frames);
 }
 
-// The duck the game bus needs now: -12 dB, or deeper while the game's power
-// is within 20 dB of the stream speech's (speech from outside is not seen,
-// so it gets the plain duck).
-float Mixer::duck_target(int frames) {
+// The duck that keeps the game 20 dB under the speech: -12 dB, or deeper
+// while the game's power is within 20 dB of the stream speech's, down to
+// -30 dB (speech from outside is not seen, so it gets the plain duck); and
+// in `kept` the one that keeps it 18 dB under. Follows the buses' powers,
+// so it is called once a chunk.
+float Mixer::duck_fit(int frames, float& kept) {
     gamePower = follow(gamePower, busNow[BUS_GAME] * busNow[BUS_GAME] * mean_square(buses[BUS_GAME].data(), 2 * frames), frames,
                        GAME_POWER_ATTACK_S, GAME_POWER_RELEASE_S);
     speechPower = follow(speechPower, busNow[BUS_SPEECH] * busNow[BUS_SPEECH] * mean_square(buses[BUS_SPEECH].data(), 2 * frames), frames);
     float ahead = 0.0f;
     for (auto& s : streams) ahead = std::max(ahead, s->power_ahead(SPEECH_AHEAD_S));
     float speech = std::max(speechPower, busNow[BUS_SPEECH] * busNow[BUS_SPEECH] * ahead);
+    kept = DUCK_GAIN;
     if (speech < 1e-8f || gamePower <= 0.0f) return DUCK_GAIN;
-    float fit = DUCK_MARGIN * std::sqrt(speech / gamePower);
-    return std::clamp(fit, DUCK_FLOOR, DUCK_GAIN);
+    float ratio = std::sqrt(speech / gamePower);
+    kept = std::clamp(DUCK_KEEP * ratio, DUCK_FLOOR, DUCK_GAIN);
+    return std::clamp(DUCK_MARGIN * ratio, DUCK_FLOOR, DUCK_GAIN);
 }
 
 // The buses' volumes (and the duck) glide across the chunk from where the
@@ -383,11 +393,14 @@ float Mixer::duck_target(int frames) {
 void Mixer::mix_buses(float* out, int frames, bool speaking) {
     for (int b = 0; b < 2; ++b)
         busNow[b] = approach(busNow[b], busTarget[b].load(std::memory_order_relaxed), 0.010f, frames);
-    float wanted = duck_target(frames);
     quietFrames = speaking ? 0 : std::min(quietFrames + frames, DUCK_HOLD_FRAMES);
     bool ducking = quietFrames < DUCK_HOLD_FRAMES && duckOn.load(std::memory_order_relaxed);
-    float seconds = ducking && wanted < duck ? DUCK_ATTACK_S : DUCK_RELEASE_S;
-    duck = approach(duck, ducking ? wanted : 1.0f, seconds, frames);
+    float kept;
+    float fitted = duck_fit(frames, kept);
+    if (!ducking) duckDepth = 1.0f;
+    else duckDepth = duckDepth >= 1.0f ? fitted : std::min(duckDepth, kept);
+    float seconds = ducking && duckDepth < duck ? DUCK_ATTACK_S : DUCK_RELEASE_S;
+    duck = approach(duck, duckDepth, seconds, frames);
     float game = busNow[BUS_GAME] * duck, speech = busNow[BUS_SPEECH];
     scale_glide(buses[BUS_GAME].data(), frames, gameGain, game);
     scale_glide(buses[BUS_SPEECH].data(), frames, speechGain, speech);

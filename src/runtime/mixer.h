@@ -145,7 +145,7 @@ private:
     void settle(Voice* v);
     void finish_voice(Voice* v);
     void mix_buses(float* out, int frames, bool speaking);
-    float duck_target(int frames);
+    float duck_fit(int frames, float& kept);
     void recycle(Voice* v);
     MixerStream* stream(int id);
 
@@ -168,6 +168,7 @@ private:
     // audio thread
     float busNow[2] = {1.0f, 1.0f};       // the volumes reached
     float duck = 1.0f;                    // the game bus's duck gain now
+    float duckDepth = 1.0f;               // the depth held for this run of speech; 1: none
     float gamePower = 0, speechPower = 0; // the buses' mean square, followed
     int quietFrames = 1 << 20;            // frames since speech last sounded (capped)
     float gameGain = 1.0f, speechGain = 1.0f;  // the buses' gains at the end of the last chunk
