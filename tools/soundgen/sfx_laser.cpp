@@ -4,21 +4,21 @@
 #include "synth.h"
 
 // About 100 frames of charging (1.7 s): a rising, tightening whine that a
-// player can time a full charge by.
+// player can time a full charge by. It sounds whenever the player holds
+// fire, so it is near a pure tone (a sine and a faint octave): a sweep of
+// one partial covers one band at a time, where two saws under a low-pass
+// opening to 4 kHz covered every band the far engines play in.
 Sound make_power_up() {
     Sound s;
     const double len = 1.7;
     s.data.assign(secs(len), 0.0f);
-    Phasor a, b, trem;
-    Biquad lp = lowpass(500.0, 1.2, FX_RATE);
+    Phasor a, trem;
     for (size_t i = 0; i < s.data.size(); ++i) {
         const double t = double(i) / FX_RATE, x = t / len;
-        const double hz = 140.0 * dm::pow(6.5, x);
-        if (i % 32 == 0) retune_lowpass(lp, 500.0 + 3500.0 * x, 1.2, FX_RATE);
-        double v = saw_blep(a.step(hz, FX_RATE), hz / FX_RATE);
-        v += saw_blep(b.step(hz * 1.006, FX_RATE), hz * 1.006 / FX_RATE);
+        const double ph = a.step(140.0 * dm::pow(6.5, x), FX_RATE);
+        const double v = dm::sin_cycles(ph) + 0.2 * dm::sin_cycles(2.0 * ph);
         const double tr = 0.75 + 0.25 * dm::sin_cycles(trem.step(5.0 + 20.0 * x, FX_RATE));
-        s.data[i] = static_cast<float>(lp.run(v) * tr * (0.35 + 0.65 * x));
+        s.data[i] = static_cast<float>(v * tr * (0.35 + 0.65 * x));
     }
     fade_edges(s.data, secs(0.02), secs(0.03));
     return s;
