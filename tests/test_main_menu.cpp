@@ -124,6 +124,30 @@ TEST_F(MainMenu, AWindowRefusedTheForegroundIsToldBeforeTheLogo) {
     }
 }
 
+// With no voice at all (no screen reader, no system voice) one cue tells
+// the player so at the start; a game that can speak never plays it.
+TEST_F(MainMenu, NoVoiceAtAllPlaysOneCueAtTheStart) {
+    for (bool voiceless : {true, false}) {
+        SCOPED_TRACE(voiceless ? "voiceless" : "speaking");
+        gt::freshRun(data.path());
+        headless::set_voiceless(voiceless);
+        ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + quitAt(1000)), 0);
+        const std::vector<uint32_t> loads = loadsOf("Sounds/misc/M_Unavailable.wav");
+        ASSERT_EQ(loads.size(), voiceless ? 1u : 0u);
+        if (!voiceless) continue;
+        int cue = gt::loadedHandle("Sounds/misc/M_Unavailable.wav");
+        EXPECT_EQ(firstTime("sound_play", std::to_string(cue) + " once"), loads.front());
+        // Before the first logo: the player hears it before anything else.
+        const std::vector<Event> ev = gt::events();
+        auto at = [&](const char* tail) {
+            return std::find_if(ev.begin(), ev.end(), [&](const Event& e) {
+                       return e.name == "sound_load" && trace::endsWith(e.fields, tail);
+                   }) - ev.begin();
+        };
+        EXPECT_LT(at("M_Unavailable.wav"), at("logo1.wav"));
+    }
+}
+
 TEST_F(MainMenu, SpeakerTestLastsExactly1380Ms) {
     ASSERT_EQ(runProgram(std::string(SKIP_LOGOS) + gt::taps({"Down", "Return"}, 1000) + quitAt(6000)), 0);
     int cue = gt::loadedHandle("Sounds/misc/Speakertest.wav");

@@ -46,6 +46,7 @@ void reset() {
     limitMs = 0;
     online = true;
     foregroundRefused = false;
+    set_voiceless(false);
     endCode = 0;
 }
 

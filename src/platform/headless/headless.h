@@ -52,6 +52,11 @@ void set_offline(bool offline);
 // keys still follow set_focus).
 void set_foreground_refused(bool refused);
 
+// ---- speech ----
+// No voice at all: the engine takes every text but reports that nothing can
+// speak, as a desktop with no voice and no screen reader does.
+void set_voiceless(bool voiceless);
+
 // ---- trace ----
 void trace_to_file(const std::string& path);   // "" closes
 void trace_to_memory(bool on);                 // keep lines for tests

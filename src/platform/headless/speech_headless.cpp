@@ -9,6 +9,8 @@
 
 namespace {
 
+bool voiceless = false;
+
 class HeadlessSpeech final : public plat::SpeechEngine {
 public:
     explicit HeadlessSpeech(plat::PcmSink& sink) : sink_(sink) {}
@@ -21,6 +23,7 @@ public:
         return 1;
     }
     const char* name() const override { return "headless"; }
+    bool silent() const override { return voiceless; }
     // Kept for the voice that a recorded run starts later.
     int set_rate(int wordsPerMinute) override {
         rate_ = wordsPerMinute;
@@ -53,6 +56,12 @@ private:
 };
 
 }  // namespace
+
+namespace headless {
+
+void set_voiceless(bool on) { voiceless = on; }
+
+}  // namespace headless
 
 namespace plat {
 
