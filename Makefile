@@ -24,6 +24,13 @@ CONFIGURE = cmake -S . -B $(1) $$(command -v ninja >/dev/null 2>&1 && echo -G Ni
   $$(command -v ccache >/dev/null 2>&1 && echo -DCMAKE_C_COMPILER_LAUNCHER=ccache \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) $(2)
 export CCACHE_BASEDIR ?= $(CURDIR)
+# The time the outermost make started: each phase of the check says when it
+# ended, so a slow phase is seen in the log (a sub-make inherits it).
+ifndef CHECK_START
+CHECK_START := $(shell date +%s)
+export CHECK_START
+endif
+PHASE_DONE = @echo "$(or $(1),$@): done $$(( $$(date +%s) - $(CHECK_START) )) s after the start"
 export CCACHE_NOHASHDIR ?= 1
 
 .DEFAULT_GOAL := build
@@ -67,6 +74,7 @@ test: deps-test build
 # real-time tests leave a core idle, so the other phases' builds fill the
 # gaps. Each phase's output is printed whole when it ends (-O).
 check: deps-test build
+	$(call PHASE_DONE,set-up and build)
 	@$(MAKE) --no-print-directory -j2 -O CHECK_LANES=1 check-phases
 
 # Two lanes: the Windows build and its Wine tests, whose build is long and
@@ -86,6 +94,7 @@ endif
 # Every CTest test of the Linux build.
 linux-tests: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(PHASE_DONE)
 
 # ThreadSanitizer: the tests whose names end in _concurrency.
 TSAN_TESTS = $(basename $(notdir $(wildcard tests/test_*_concurrency.cpp)))
@@ -97,6 +106,7 @@ tsan: deps-test
 	    TSAN_OPTIONS=halt_on_error=1 SKYREND_TEST_DATA=$(CURDIR)/$(TSAN_BUILD)/data ./$(TSAN_BUILD)/tests/$$t || exit 1; \
 	  done; \
 	fi
+	$(PHASE_DONE)
 
 # AddressSanitizer and UBSan over whole games: the built-in player plays 30
 # games, each jumping to the endless phase, and quits; any finding (a leak at
@@ -108,6 +118,7 @@ asan: deps-test build
 	  SKYREND_AUTOPLAY_F12=1 $(ASAN_BUILD)/skyrend-sim --data $(BUILD)/data --seed 7 \
 	  --autoplay --games 30 --until 36000000
 	@echo "asan: 30 games under AddressSanitizer and UBSan, no finding"
+	$(PHASE_DONE)
 
 # libFuzzer with ASan and UBSan: each fuzz/fuzz_*.cpp runs for FUZZ_SECONDS.
 FUZZ_TARGETS = $(basename $(notdir $(wildcard fuzz/fuzz_*.cpp)))
@@ -121,6 +132,7 @@ fuzz: deps-test
 	      $(FUZZ_BUILD)/corpus/$$t fuzz/seeds/$$t || exit 1; \
 	  done; \
 	fi
+	$(PHASE_DONE)
 
 # Windows, cross-built with mingw-w64; the sounds come from the Linux build.
 windows: deps-test build
@@ -128,6 +140,7 @@ windows: deps-test build
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DSKYREND_LINUX_BUILD=$(CURDIR)/$(BUILD) \
 	  -DSKYREND_HOST_DATA=$(CURDIR)/$(BUILD)/data)
 	cmake --build $(WIN_BUILD) -j $(JOBS) --target skyrend skyrend-sim windows_zip
+	$(PHASE_DONE)
 
 # The Windows unit tests and programs under Wine, in a fresh Wine prefix:
 # the unit tests side by side, the programs (which share the prefix's
@@ -135,6 +148,7 @@ windows: deps-test build
 windows-check: windows
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(PHASE_DONE)
 
 # The packages a player installs: build-pkg/skyrend_<version>_amd64.deb and
 # skyrend-data_<version>_all.deb, its sounds and menus (a build of its own,
@@ -148,10 +162,12 @@ package: deps-test build windows
 	cd $(PKG_BUILD) && cpack -G DEB >cpack.log || { cat cpack.log; exit 1; }
 	@ls -l $(PKG_BUILD)/skyrend_*_amd64.deb $(PKG_BUILD)/skyrend-data_*_all.deb \
 	  $(WIN_BUILD)/skyrend-*-windows-x86_64.zip
+	$(PHASE_DONE)
 
 # lintian, then the .deb installed, played and removed (as root; skipped otherwise).
 package-check: package
 	bash tests/package_deb.sh $(PKG_BUILD)
+	$(PHASE_DONE)
 
 # The browser build: $(WEB_BUILD)/site, a static folder for any web server,
 # and $(WEB_BUILD)/skyrend-<version>-web.zip of it. Debian's emscripten needs
@@ -164,10 +180,12 @@ web: deps-test build
 	  -DSKYREND_HOST_DATA=$(CURDIR)/$(BUILD)/data)
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@echo "The web game is in $(WEB_BUILD)/site; serve it with: make serve-web"
+	$(PHASE_DONE)
 
 # The WebAssembly sim's traces under node, and the page in headless Chromium.
 web-check: web
 	cd $(WEB_BUILD) && ctest --output-on-failure
+	$(PHASE_DONE)
 
 # Plays the web build from a local server: open the address it prints.
 serve-web: web
