@@ -14,10 +14,6 @@ foreach(script ${WINE_SCRIPTS})
   set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 900 FIXTURES_REQUIRED wine RUN_SERIAL TRUE
     ENVIRONMENT "${WINE_ENV};SKYREND_WIN_SIM=$<TARGET_FILE:skyrend-sim>;SKYREND_WIN_BIN=$<TARGET_FILE:skyrend>;SKYREND_WIN_BUILD=${CMAKE_BINARY_DIR};SKYREND_WIN_ZIP=${SKYREND_ZIP};SKYREND_LINUX_SIM=${SKYREND_LINUX_BUILD}/skyrend-sim;SKYREND_DATA=${SKYREND_HOST_DATA};SKYREND_SOURCE=${CMAKE_SOURCE_DIR}")
 endforeach()
-# The stand-in JAWS window never printed "ready" within 120 s in 3 of 5 runs
-# of the whole Wine set (a fresh prefix; 35 s when it starts). Kept out of the
-# set until that start is understood; run it by hand with ctest -R wine_jaws.
-set_tests_properties(wine_jaws PROPERTIES DISABLED TRUE)
 
 # tests/win32/test_*.cpp link the real platform.
 file(GLOB WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32/test_*.cpp)
