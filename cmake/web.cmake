@@ -12,7 +12,7 @@ set(SKYREND_WEB_ZIP ${CMAKE_BINARY_DIR}/skyrend-${PROJECT_VERSION}-web.zip)
 
 # The page's program opens a data file only once the page has it
 # (src/platform/web/files.cpp), and then with the POSIX open under this name.
-add_library(skyrend_host_page OBJECT src/platform/posix/host.cpp)
+add_library(skyrend_host_page OBJECT src/platform/host/posix/host.cpp)
 target_include_directories(skyrend_host_page PUBLIC src)
 target_compile_definitions(skyrend_host_page PRIVATE open_regular_file=open_regular_file_now)
 
@@ -32,7 +32,7 @@ set_target_properties(skyrend PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SITE})
 # skyrend-sim for node: the real file system (the data and the trace files
 # are the Linux run's), exit codes as the process's.
 file(GLOB SIM_SRC CONFIGURE_DEPENDS tools/sim/*.cpp)
-add_executable(skyrend-sim ${SIM_SRC} ${HEADLESS_SRC} src/platform/posix/files.cpp src/platform/web/sim/espeak_absent.cpp
+add_executable(skyrend-sim ${SIM_SRC} ${HEADLESS_SRC} src/platform/host/posix/files.cpp src/platform/web/sim/espeak_absent.cpp
   $<TARGET_OBJECTS:skyrend_runtime> $<TARGET_OBJECTS:skyrend_game> $<TARGET_OBJECTS:skyrend_host>)
 target_include_directories(skyrend-sim PRIVATE src tools/sim)
 target_link_options(skyrend-sim PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1

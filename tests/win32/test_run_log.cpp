@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/host/run_log.h"
+#include "platform/host/win32/run_log.h"
 
 namespace {
 

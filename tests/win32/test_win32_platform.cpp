@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/platform.h"
-#include "platform/win32/host/utf16.h"
+#include "platform/host/win32/utf16.h"
 #include "platform/win32/internal.h"
 #include "platform/win32/speech_sapi.h"
 

@@ -38,9 +38,9 @@ void browser_speech_pump();
 
 namespace plat {
 
-// The POSIX open of a data file (platform/posix/host.cpp's open_regular_file,
-// renamed when built for the page), which the page's own open calls once the
-// file is there.
+// The POSIX open of a data file (open_regular_file of
+// platform/host/posix/host.cpp, renamed when built for the page), which the
+// page's own open calls once the file is there.
 std::FILE* open_regular_file_now(const std::string& path, std::string& whyNot);
 
 }  // namespace plat

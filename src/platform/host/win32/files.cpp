@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/win32/host/utf16.h"
+#include "platform/host/win32/utf16.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/win32/host/utf16.h"
+#include "platform/host/win32/utf16.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Every byte the program writes to stderr passes through a pipe whose reader
 // writes it to the stderr it had (a console or a redirection, when there is
 // one) and to this run's log; at exit the pipe is drained before the end.
-#include "platform/win32/host/run_log.h"
+#include "platform/host/win32/run_log.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
-#include "platform/win32/host/utf16.h"
+#include "platform/host/win32/utf16.h"
 
 namespace win32 {
 
