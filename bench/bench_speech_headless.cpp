@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "platform/speech/speech_engines.h"
 #include "runtime/mixer.h"
 #include "runtime/sound.h"

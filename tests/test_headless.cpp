@@ -9,8 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio.h"
+#include "platform/clock.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
+#include "platform/keyboard.h"
+#include "platform/network.h"
+#include "platform/trace.h"
+#include "platform/window.h"
 #include "runtime/keyboard.h"
 
 namespace {

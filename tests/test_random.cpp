@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "runtime/random.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
+#include "platform/speech.h"
 #include "platform/speech/speech_engines.h"
 #include "runtime/mixer.h"
 #include "runtime/sound.h"

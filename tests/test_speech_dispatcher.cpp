@@ -23,7 +23,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "platform/platform.h"
+#include "platform/speech.h"
 #include "platform/speech/speech_engines.h"
 #include "runtime/speech.h"
 #include "settings/settings.h"

@@ -1,7 +1,7 @@
 // The network probe: the game asks only whether the socket layer came up.
 #include "runtime/network.h"
 
-#include "platform/platform.h"
+#include "platform/network.h"
 
 namespace {
 bool networkUp = false;

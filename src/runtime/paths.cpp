@@ -4,7 +4,7 @@
 // that exists, without regard to case.
 #include "runtime/paths.h"
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "platform/utf8_path.h"
 
 #include <algorithm>

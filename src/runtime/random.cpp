@@ -2,7 +2,7 @@
 // seeds itself at its first use from the thread and the clock.
 #include "runtime/random.h"
 
-#include "platform/platform.h"
+#include "platform/clock.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include <deque>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/audio.h"
+#include "platform/trace.h"
 #include "runtime/mixer.h"
 #include "runtime/sound_cache.h"
 #include "runtime/sound_query.h"

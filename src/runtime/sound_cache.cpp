@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "platform/utf8_path.h"
 #include "runtime/paths.h"
 #include "runtime/wav.h"

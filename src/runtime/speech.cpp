@@ -9,7 +9,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/platform.h"
+#include "platform/speech.h"
+#include "platform/trace.h"
 #include "runtime/sound.h"
 #include "runtime/speech_sink.h"
 #include "runtime/text_encoding.h"

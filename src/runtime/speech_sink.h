@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "platform/platform.h"
+#include "platform/speech.h"
 
 class SoundStreamSink final : public plat::PcmSink {
 public:

@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "runtime/paths.h"
 
 namespace {

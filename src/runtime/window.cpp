@@ -2,7 +2,9 @@
 // clock.
 #include "runtime/window.h"
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/output.h"
+#include "platform/window.h"
 
 int display_init() { return plat::display_init(); }
 

@@ -6,7 +6,7 @@
 
 int display_init();
 bool first_instance();  // false: another copy runs, now in front; this one ends
-// The program's own output: see platform.h.
+// The program's own output: see platform/output.h.
 void log_start();
 bool output_attach();
 void message_box(const std::string& text);

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "platform/utf8_path.h"
 
 namespace {

@@ -11,7 +11,11 @@
 #include <string>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/network.h"
+#include "platform/speech.h"
 #include "platform/host/win32/utf16.h"
 #include "platform/win32/internal.h"
 #include "platform/win32/speech_sapi.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "game/game.h"
-#include "platform/platform.h"
+#include "platform/trace.h"
 #include "sim.h"
 
 namespace {

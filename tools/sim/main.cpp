@@ -12,7 +12,7 @@
 
 #include "game/game.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
+#include "platform/trace.h"
 #include "runtime/paths.h"
 #include "runtime/random.h"
 #include "settings/settings.h"

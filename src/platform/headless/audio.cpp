@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/internal.h"
-#include "platform/platform.h"
 
 namespace {
 constexpr int FRAMES_PER_MS = headless::AUDIO_RATE / 1000;

@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/internal.h"
-#include "platform/platform.h"
+#include "platform/network.h"
+#include "platform/trace.h"
+#include "platform/window.h"
 
 namespace {
 std::atomic<uint32_t> clockMs{0};

@@ -7,7 +7,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/headless/internal.h"
-#include "platform/platform.h"
+#include "platform/keyboard.h"
 
 namespace {
 uint8_t held[256];

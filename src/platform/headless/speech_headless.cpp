@@ -4,7 +4,7 @@
 // until its text is in the mixer's stream, so the output depends on the
 // virtual clock alone.
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
+#include "platform/speech.h"
 #include "platform/speech/speech_engines.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/headless/internal.h"
-#include "platform/platform.h"
+#include "platform/trace.h"
 
 namespace {
 std::mutex lock;

@@ -23,7 +23,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/audio.h"
 #include "platform/sdl/internal.h"
 
 namespace {

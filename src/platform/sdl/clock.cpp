@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/network.h"
 #include "platform/sdl/internal.h"
+#include "platform/trace.h"
 
 namespace {
 

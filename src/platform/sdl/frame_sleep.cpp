@@ -3,8 +3,8 @@
 // that reads it runs now rather than up to a frame later. Held keys repeating
 // change nothing and do not wake it. Other events go to their parts as the
 // pump would hand them.
+#include "platform/clock.h"
 #include "platform/frame_pace.h"
-#include "platform/platform.h"
 #include "platform/sdl/internal.h"
 
 namespace {

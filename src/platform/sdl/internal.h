@@ -1,5 +1,5 @@
 // What the parts of the SDL platform share. Not for use outside
-// src/platform/sdl: the interface is platform/platform.h.
+// src/platform/sdl: the interface is the headers of src/platform.
 #pragma once
 
 #include <SDL.h>

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/keyboard.h"
 #include "platform/sdl/internal.h"
 
 namespace {

@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
 #include "platform/sdl/internal.h"
+#include "platform/window.h"
 
 namespace {
 bool videoUp = false;

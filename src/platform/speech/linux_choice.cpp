@@ -2,7 +2,7 @@
 // daemon runs and answers (the built-in voice meanwhile and after: see
 // platform/speech/desktop_engine.cpp), else espeak-ng inside the game, else
 // none; or the one engine the player asked for ("none" never comes here).
-#include "platform/platform.h"
+#include "platform/speech.h"
 #include "platform/speech/speech_engines.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "platform/platform.h"
+#include "platform/audio.h"
 #include "platform/web/internal.h"
 
 namespace {

@@ -5,8 +5,10 @@
 // make every frame 3 ms longer and the game slower than on the desktop.
 #include <emscripten.h>
 
+#include "platform/clock.h"
 #include "platform/frame_pace.h"
-#include "platform/platform.h"
+#include "platform/network.h"
+#include "platform/trace.h"
 #include "platform/web/internal.h"
 
 namespace {

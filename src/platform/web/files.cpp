@@ -14,7 +14,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "platform/web/internal.h"
 
 namespace {

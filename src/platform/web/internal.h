@@ -1,5 +1,5 @@
 // What the parts of the web platform share. Not for use outside
-// src/platform/web: the interface is platform/platform.h.
+// src/platform/web: the interface is the headers of src/platform.
 //
 // The game runs on the page's one thread. Its blocking loops are kept as
 // they are by ASYNCIFY: a sleep unwinds to the browser, which then runs its
@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/speech.h"
 
 namespace web {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/keyboard.h"
 #include "platform/web/internal.h"
 #include "platform/web/keymap.h"
 

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/speech.h"
 #include "platform/web/internal.h"
 
 namespace {

@@ -1,8 +1,9 @@
 // The page is the game's window: it is there from the start, black, with the
 // title, and its events are handled by the browser's own listeners while the
 // game sleeps. A window message wait is just that wait.
-#include "platform/platform.h"
+#include "platform/clock.h"
 #include "platform/web/internal.h"
+#include "platform/window.h"
 
 namespace plat {
 

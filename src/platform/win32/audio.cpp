@@ -18,7 +18,7 @@
 #include <future>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/audio.h"
 #include "platform/win32/wasapi.h"
 
 namespace {

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/frame_pace.h"
-#include "platform/platform.h"
+#include "platform/network.h"
+#include "platform/trace.h"
 #include "platform/win32/internal.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION

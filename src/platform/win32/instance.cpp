@@ -5,8 +5,8 @@
 // the front instead of playing a second sound stream under a second window.
 #include <cstdio>
 
-#include "platform/platform.h"
 #include "platform/win32/internal.h"
+#include "platform/window.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // What the parts of the Win32 platform share. Not for use outside
-// src/platform/win32: the interface is platform/platform.h.
+// src/platform/win32: the interface is the headers of src/platform.
 #pragma once
 
 #include <windows.h>

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/keyboard.h"
 #include "platform/win32/internal.h"
 
 namespace {

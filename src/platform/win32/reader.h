@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/speech.h"
 
 namespace win32 {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/speech.h"
 #include "platform/win32/reader.h"
 #include "platform/win32/speech_sapi.h"
 

@@ -18,7 +18,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/speech.h"
 #include "platform/speech/pcm_voice.h"
 #include "platform/win32/sapi_stream.h"
 #include "platform/win32/speech_sapi.h"

@@ -3,8 +3,9 @@
 // requests (Alt+F4 included); the game ends only through its own exits.
 #include <cstdio>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
 #include "platform/win32/internal.h"
+#include "platform/window.h"
 
 namespace {
 

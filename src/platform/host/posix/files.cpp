@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/output.h"
 
 namespace plat {
 

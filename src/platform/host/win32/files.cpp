@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "platform/host/win32/utf16.h"
 
 namespace {

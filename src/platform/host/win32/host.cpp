@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/output.h"
 #include "platform/host/win32/utf16.h"
 
 namespace plat {

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/platform.h"
+#include "platform/output.h"
 #include "platform/host/win32/utf16.h"
 
 namespace win32 {

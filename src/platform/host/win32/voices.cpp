@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/speech.h"
 #include "platform/host/win32/utf16.h"
 
 namespace {
