@@ -3,30 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/focus_watch.h"
 #include "platform/keyboard.h"
 #include "platform/sdl/internal.h"
 
 namespace {
 
-constexpr Uint32 FOCUS_PATIENCE_MS = 5000;
+plat::FocusWatch focusWatch;  // a fresh one each time the keyboard is opened
 
-// Reset when the keyboard is opened.
-bool everFocused = false;
-bool toldNoFocus = false;
-Uint32 waitingSince = 0;
-
-// A window that never gets the keyboard focus leaves the player hearing a
-// game that no key reaches: say so once, after a few seconds of waiting.
 void watch_focus(bool focused) {
-    if (focused) everFocused = true;
-    if (everFocused || toldNoFocus || !sdl::window_is_open()) return;
-    Uint32 now = SDL_GetTicks();
-    if (waitingSince == 0) waitingSince = now ? now : 1;
-    if (now - waitingSince < FOCUS_PATIENCE_MS) return;
-    toldNoFocus = true;
-    std::fprintf(stderr, "skyrend: the game window has not had the keyboard focus for %u seconds: "
-                         "no keys reach the game until it has (click it or switch to it)\n",
-                 static_cast<unsigned>(FOCUS_PATIENCE_MS / 1000));
+    if (focusWatch.due(SDL_GetTicks(), sdl::window_is_open(), focused))
+        std::fputs(plat::FocusWatch::MESSAGE, stderr);
 }
 
 }  // namespace
@@ -34,8 +21,7 @@ void watch_focus(bool focused) {
 namespace plat {
 
 int keyboard_open() {
-    everFocused = toldNoFocus = false;
-    waitingSince = 0;
+    focusWatch = FocusWatch();
     return 1;
 }
 void keyboard_close() {}

@@ -4,31 +4,22 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/focus_watch.h"
 #include "platform/keyboard.h"
 #include "platform/win32/internal.h"
 
 namespace {
 
-constexpr DWORD FOCUS_PATIENCE_MS = 5000;
 constexpr LPARAM WAS_DOWN = 1 << 30;  // an auto-repeat: the key was already down
 
 uint8_t held[256];
 uint32_t changes = 0;  // keys pressed or let go so far: a frame's sleep ends at one
 
-// A window that never gets the keyboard focus leaves the player hearing a
-// game that no key reaches: say so once, after a few seconds of waiting.
+plat::FocusWatch focusWatch;  // a fresh one each time the keyboard is opened
+
 void watch_focus(bool focused) {
-    static bool everFocused = false, told = false;
-    static DWORD waitingSince = 0;
-    if (focused) everFocused = true;
-    if (everFocused || told || !win32::window_is_open()) return;
-    DWORD now = GetTickCount();
-    if (waitingSince == 0) waitingSince = now ? now : 1;
-    if (now - waitingSince < FOCUS_PATIENCE_MS) return;
-    told = true;
-    std::fprintf(stderr, "skyrend: the game window has not had the keyboard focus for %u seconds: "
-                         "no keys reach the game until it has (click it or switch to it)\n",
-                 static_cast<unsigned>(FOCUS_PATIENCE_MS / 1000));
+    if (focusWatch.due(GetTickCount(), win32::window_is_open(), focused))
+        std::fputs(plat::FocusWatch::MESSAGE, stderr);
 }
 
 }  // namespace
@@ -51,7 +42,10 @@ void keys_lost() { std::memset(held, 0, sizeof held); }
 
 namespace plat {
 
-int keyboard_open() { return 1; }
+int keyboard_open() {
+    focusWatch = FocusWatch();
+    return 1;
+}
 void keyboard_close() {}
 
 int keyboard_snapshot(uint8_t keys[256]) {
