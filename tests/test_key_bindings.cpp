@@ -66,9 +66,9 @@ TEST(KeyBindings, FileLinesAreTakenOrRefusedOneActionAtATime) {
     }
 }
 
-// The file written for the game's own keys holds no key line, so files saved
-// before rebinding existed read and write as they were; a rebound key comes
-// back from the text it was written to.
+// The file written for the game's own keys holds no key line, so a file
+// with none reads and writes unchanged, whatever game wrote it; a rebound
+// key comes back from the text it was written to.
 TEST(KeyBindings, OnlyReboundKeysAreWrittenAndTheyReadBack) {
     EXPECT_EQ(settings_text(Settings{}).find("key-"), std::string::npos);
     Settings s;

@@ -14,12 +14,12 @@ namespace {
 
 constexpr int ENDLESS_STAGE = 7;
 // The endless phase adds a ship at every speed-up, and the field grows
-// louder with them as their powers add up: from the first minutes to the
-// fifth it rose 6 dB, to 5 LU over the stages. The game bus there is set
-// lower as the field grows, by the ships' count over the five it starts
-// with, and a little under the stages from the start, for its faster music
-// and its explosions (hundredths of a dB). The sounds' own laws and the
-// player's volumes are untouched.
+// louder with them as their powers add up: left alone it rises 6 dB from
+// the first minutes to the fifth, to 5 LU over the stages. The game bus
+// there is set lower as the field grows, by the ships' count over the five
+// it starts with, and a little under the stages from the start, for its
+// faster music and its explosions (hundredths of a dB). The sounds' own
+// laws and the player's volumes are untouched.
 constexpr int ENDLESS_FIELD_TRIM = -100;
 constexpr int ENDLESS_FIELD_SHIPS = 5;
 

@@ -34,14 +34,14 @@ constexpr int DUCK_HOLD_FRAMES = MIXER_RATE / 4;
 // The speech's power is followed quickly up (10 ms) and slowly down
 // (250 ms), so a pause in a word does not open the duck. The game's is
 // followed more slowly (50 ms up, 1 s down): fitted to every shot and
-// explosion, the duck swung 5 to 10 dB through a report, and the game
-// pumped between the words.
+// explosion, the duck would swing 5 to 10 dB through a report, and the game
+// would pump between the words.
 constexpr float POWER_ATTACK_S = 0.010f, POWER_RELEASE_S = 0.250f;
 constexpr float GAME_POWER_ATTACK_S = 0.050f, GAME_POWER_RELEASE_S = 1.0f;
 // The speech the duck is fitted to includes what is written and not yet
 // played, this far ahead: the duck has the report's level before its first
-// syllable sounds (fitted to the silence before it, the game fell to the
-// floor and came back up as the voice began), and a pause between words
+// syllable sounds (fitted to the silence before it, the game would fall to
+// the floor and come back up as the voice begins), and a pause between words
 // with the next word already in the stream does not deepen it.
 constexpr double SPEECH_AHEAD_S = 1.0;
 }  // namespace

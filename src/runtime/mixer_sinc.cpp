@@ -49,7 +49,7 @@ std::vector<int16_t> build_rows(int taps, double maxStep) {
             sum += h[static_cast<size_t>(k)] = kernel_at(phase + half - 1 - k, cut, half, i0Beta);
         // Rounded with the error carried to the next tap: the rounding's
         // error then rises with frequency, and a low tone, where the ear
-        // hears it best, meets almost none (rounded alone, 441 Hz got
+        // hears it best, meets almost none (rounded alone, 441 Hz gets
         // -77 dB of noise).
         int16_t* row = &rows[static_cast<size_t>(p) * static_cast<size_t>(taps)];
         double carry = 0;

@@ -72,8 +72,8 @@ int MixerStream::write(const int16_t* samples, int frames) {
     int64_t w = written.load(std::memory_order_relaxed);
     // Flushed frames are free at once, not only after the mixer's next block:
     // the next text after a stop must not wait behind a ring filled by the
-    // stopped one (its writer took that for a dead stream and dropped the
-    // text). A block being mixed across the flush may still read stopped
+    // stopped one (its writer would take that for a dead stream and drop
+    // the text). A block being mixed across the flush may still read stopped
     // frames; at worst it plays a few of the new ones in their place.
     int64_t oldest = std::max(oldestNeeded.load(std::memory_order_acquire),
                               flushedTo.load(std::memory_order_acquire) - SINC_MAX_REACH);

@@ -67,8 +67,9 @@ bool middle_in(const Blocks& b, int rate, size_t k, double from, double to) {
 // Each pitch class at the level it keeps through 70% of [from, to), in
 // unit-length blocks: what sounds through most of the stretch (the chord).
 // A melody's note lasts an eighth or a quarter of the bar and even one that
-// comes back now and then sounds in under half of it; the median let such
-// a note through, and a busy melody made bars of one chord look different.
+// comes back now and then sounds in under half of it; a median would let
+// such a note through, and a busy melody would make bars of one chord look
+// different.
 Chroma held_between(const Blocks& b, int rate, double from, double to) {
     std::array<std::vector<double>, 12> per;
     for (size_t k = 0; k < b.chroma.size(); ++k) {
@@ -152,7 +153,7 @@ constexpr double STRIKE_DB = 1.0;
 // A band holding under a thousandth of the bar is not heard beside the rest,
 // so its share counts as this much however small: otherwise the reverb tail
 // of a bass that has stopped, dying from -25 to -55 dB through a breakdown,
-// made its bars look further apart than a bass coming in does.
+// would make its bars look further apart than a bass coming in does.
 constexpr double UNHEARD_SHARE_DB = -30;
 
 Texture texture_between(const Blocks& b, int rate, double from, double to) {

@@ -15,8 +15,8 @@
 // 2 times apart whatever pitches two ships draw. "Low" keeps its energy above
 // 300 Hz, so even at the lowest pitch it sits above 150 Hz where small
 // speakers still play; "high" sits about six times higher, and "middle" an
-// octave from either: the growl and the chug, both noise, were told apart
-// by their rhythm alone. Nothing goes above about 9 kHz, so the 75000 Hz
+// octave from either: the growl and the chug, both noise, would otherwise
+// be told apart by their rhythm alone. Nothing goes above about 9 kHz, so the 75000 Hz
 // pitch stays under the ear's edge.
 #include <cmath>
 

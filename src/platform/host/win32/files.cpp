@@ -38,9 +38,9 @@ const char* open_failure(DWORD err) {
 }
 
 // Another game saving or reading the same file holds it for a moment, and
-// Windows then refuses the replace (access denied) where POSIX would not: two
-// games saving at once failed about one save in five under Wine. A few short
-// retries ride it out.
+// Windows then refuses the replace (access denied) where POSIX would not:
+// without retries, two games saving at once fail about one save in five under
+// Wine. A few short retries ride it out.
 bool move_into_place(const std::string& temp, const std::string& path) {
     constexpr int ATTEMPTS = 20;
     constexpr DWORD PAUSE_MS = 5;
