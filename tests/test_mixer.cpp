@@ -76,6 +76,29 @@ struct Rig {
 
 float law(int hundredths) { return static_cast<float>(std::pow(10.0, hundredths / 2000.0)); }
 
+// A game voice at a constant `level` that plays `settle` frames alone, then
+// a speech tone (`amplitude` of full scale, `w` radians a sample) written
+// into a stream of its own: the set-up of every duck test.
+struct SpeechOverGame {
+    Voice* game;
+    int stream;
+    std::vector<int16_t> speech;
+    SpeechOverGame(Rig& rig, float level, int settle, size_t frames, float amplitude, double w) {
+        game = rig.mixer.create_voice(constant(48000, level));
+        rig.mixer.play(game, true, 1, 1, 48000);
+        rig.run(settle);
+        stream = rig.mixer.stream_open(48000, 1);
+        speech.resize(frames);
+        for (size_t k = 0; k < frames; ++k)
+            speech[k] = static_cast<int16_t>(32768 * amplitude * std::sin(static_cast<double>(k) * w));
+        rig.mixer.stream_write(stream, speech.data(), static_cast<int>(frames));
+    }
+    void close(Rig& rig) {
+        rig.mixer.stream_close(stream);
+        rig.mixer.destroy(game);
+    }
+};
+
 // Half scale, so even the loudest row stays under the limiter's ceiling.
 TEST(MixerLevels, AHalfScaleToneGetsTheLawsAmplitudeThroughTheBuses) {
     struct Row { int volume, pan; float left, right; };
@@ -211,13 +234,8 @@ TEST(MixerLimiter, NeverOverTheCeilingAndTransparentBelowIt) {
 // 20 ms, and lets it back a little after; the bus volumes follow the law.
 TEST(MixerBuses, SpeechDucksTheGameAndBusVolumesScale) {
     Rig rig;
-    Voice* v = rig.mixer.create_voice(constant(48000, 0.25f));
-    rig.mixer.play(v, true, 1, 1, 48000);
-    rig.run(4800);
-    int st = rig.mixer.stream_open(48000, 1);
-    std::vector<int16_t> speech(9600);
-    for (size_t k = 0; k < speech.size(); ++k) speech[k] = static_cast<int16_t>(8000 * std::sin(k * 0.05));
-    rig.mixer.stream_write(st, speech.data(), 9600);
+    SpeechOverGame set(rig, 0.25f, 4800, 9600, 8000.0f / 32768, 0.05);
+    const std::vector<int16_t>& speech = set.speech;
     rig.run(960 + 9600 + 96000, 480);
     float ducked = 0;
     for (size_t k = 4800 + 960; k < 4800 + 9600; ++k)
@@ -227,8 +245,7 @@ TEST(MixerBuses, SpeechDucksTheGameAndBusVolumesScale) {
     rig.mixer.set_bus_gain(Mixer::BUS_GAME, law(-603));
     rig.run(9600);
     EXPECT_NEAR(rig.at(rig.rendered() - 1), 0.25f * law(-603), 1e-6);
-    rig.mixer.stream_close(st);
-    rig.mixer.destroy(v);
+    set.close(rig);
 }
 
 // How deep the duck goes while speech sounds: the plain 12 dB when the game
@@ -242,19 +259,13 @@ TEST(MixerBuses, TheDuckKeepsTheGameTwentyDecibelsUnderTheSpeech) {
                         {"game far over the speech", 0.6f, 0.025f, -3000}};
     for (const Row& r : rows) {
         Rig rig;
-        Voice* v = rig.mixer.create_voice(constant(48000, r.game));
-        rig.mixer.play(v, true, 1, 1, 48000);
-        rig.run(48000);  // the game's level is known: the depth is held from the first word
-        int st = rig.mixer.stream_open(48000, 1);
-        std::vector<int16_t> speech(24000);
-        for (size_t k = 0; k < speech.size(); ++k) speech[k] = static_cast<int16_t>(32768 * r.speech * std::sin(k * 0.5));
-        rig.mixer.stream_write(st, speech.data(), 24000);
+        // A second of game first: its level is known, and the depth is held from the first word.
+        SpeechOverGame set(rig, r.game, 48000, 24000, r.speech, 0.5);
         rig.run(24000, 480);
         size_t k = 48000 + 12000;  // a quarter second into the speech
-        float game = rig.at(k) - speech[k - 48000] / 32768.0f;
+        float game = rig.at(k) - set.speech[k - 48000] / 32768.0f;
         EXPECT_NEAR(20 * std::log10(game / r.game), r.duckHundredths / 100.0, 0.5) << r.what;
-        rig.mixer.stream_close(st);
-        rig.mixer.destroy(v);
+        set.close(rig);
     }
 }
 
@@ -270,21 +281,14 @@ TEST(MixerBuses, TheDuckHoldsItsDepthAndDeepensOnlyAsFarAsNeeded) {
                         {"the game turns louder", 2.0f, 20 * std::log10(0.1259 * rms / 0.4)}};
     for (const Row& r : rows) {
         Rig rig;
-        Voice* v = rig.mixer.create_voice(constant(48000, 0.2f));
-        rig.mixer.play(v, true, 1, 1, 48000);
-        rig.run(48000);
-        int st = rig.mixer.stream_open(48000, 1);
-        std::vector<int16_t> speech(96000);
-        for (size_t k = 0; k < speech.size(); ++k) speech[k] = static_cast<int16_t>(8192 * std::sin(k * 0.5));
-        rig.mixer.stream_write(st, speech.data(), 96000);
+        SpeechOverGame set(rig, 0.2f, 48000, 96000, 0.25f, 0.5);
         rig.run(24000, 480);
-        rig.mixer.set_gain(v, r.factor, r.factor);
+        rig.mixer.set_gain(set.game, r.factor, r.factor);
         rig.run(48000, 480);
         size_t k = 48000 + 24000 + 36000;  // three quarters of a second after the change
-        float game = rig.at(k) - speech[k - 48000] / 32768.0f;
+        float game = rig.at(k) - set.speech[k - 48000] / 32768.0f;
         EXPECT_NEAR(20 * std::log10(game / (0.2f * r.factor)), r.duckDb, 0.5) << r.what;
-        rig.mixer.stream_close(st);
-        rig.mixer.destroy(v);
+        set.close(rig);
     }
 }
 
