@@ -207,7 +207,11 @@ try {
     await sleep(2000);
     const during = await held.evaluate(() => ({ played: window.skyrendLog.audio.played,
       menu: window.skyrendLog.spoken.some((t) => t.startsWith('Skyrend main menu')) }));
-    check(release && !during.menu && during.played - from >= 24000,
+    // A game thread that held on would let the worklet play only what was
+    // queued (at most 2048 frames); one that gives the thread back keeps it
+    // fed. 8192 tells the two apart on a loaded machine too (20480 of the
+    // 96000 frames of 2 s were played at a load average of 9).
+    check(release && !during.menu && during.played - from >= 8192,
           `(${fate}) the game waits for a sound still on its way while the device plays on: ` +
           `${during.played - from} frames played in 2 s, menu spoken ${during.menu}`);
     release();
