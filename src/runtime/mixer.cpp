@@ -24,8 +24,8 @@ constexpr float DUCK_MARGIN = 0.1f;  // -20 dB in amplitude
 // Once a run of speech has its depth, the duck holds it: it goes deeper
 // only where the game would come within 18 dB of the speech, and no
 // further than that, and it never lifts before the speech is over.
-// Refitted to every shot and explosion at 20 dB, it swung a median 3 to
-// 4 dB through a report's words.
+// Refitted to every shot and explosion at 20 dB, it would swing a median 3
+// to 4 dB through a report's words.
 constexpr float DUCK_KEEP = 0.1258925f;  // -18 dB in amplitude
 constexpr float DUCK_ATTACK_S = 0.005f, DUCK_RELEASE_S = 0.120f;
 // The duck is held this long after the speech stops, so the game does not
