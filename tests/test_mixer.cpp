@@ -462,6 +462,37 @@ TEST(MixerQuality, NoImageOrAliasWithin60dB) {
     }
 }
 
+// A mono 16-bit voice is resampled straight onto the bus, four frames at a
+// time; any other source through a scratch block. The two agree on the same
+// sound (16-bit and its float copy): at the slowest step, exactly 1 (the
+// samples themselves), each kernel's longest step and past the last; in
+// pieces that split the four-frame turns; with the gains steady and gliding.
+TEST(MixerQuality, ASixteenBitVoiceSoundsAsItsFloatCopy) {
+    const int rates[] = {22050, 48000, 48001, 60000, 72000, 84000, 96000, 120000, 144000, 168000, 204000, 230000};
+    for (int rate : rates)
+        for (int piece : {512, 7}) {
+            auto s16 = sine16(44100, 3000, 44100, 0.25);
+            std::vector<float> copy;
+            for (int16_t x : s16->pcm16) copy.push_back(static_cast<float>(x) / 32768.0f);
+            Rig fixed, floating;
+            Voice* a = fixed.mixer.create_voice(s16);
+            Voice* b = floating.mixer.create_voice(float_samples(44100, 1, copy));
+            for (Rig* rig : {&fixed, &floating}) {
+                Voice* v = rig == &fixed ? a : b;
+                rig->mixer.play(v, true, 1.0f, 0.5f, rate);
+                rig->run(1000, piece);
+                rig->mixer.set_gain(v, 0.25f, 1.0f);
+                rig->run(1000, piece);
+            }
+            ASSERT_EQ(fixed.out.size(), floating.out.size());
+            for (size_t k = 0; k < fixed.out.size(); ++k)
+                ASSERT_NEAR(fixed.out[k], floating.out[k], 1e-6f) << rate << " Hz in pieces of " << piece << ", sample " << k;
+            EXPECT_GT(fixed.peak(0, 1100), 0.05f) << rate;  // heard, not two silences alike
+            fixed.mixer.destroy(a);
+            floating.mixer.destroy(b);
+        }
+}
+
 // Speech comes in at 22050 Hz: a tone near its band's edge leaves no image
 // within 60 dB in the output.
 TEST(MixerQuality, SpeechStreamHasNoImageWithin60dB) {

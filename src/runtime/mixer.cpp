@@ -316,11 +316,9 @@ void Mixer::render_tail(Voice* v, float* out, int frames) {
     const Samples& s = *v->samples;
     bool ended = false;
     int n = std::min(frames, t.left);
-    int got = resample(s, t.pos, t.step, t.loop, scratch.data(), n, ended);
     const float zero[2] = {0, 0};
     const float delta[2] = {-t.gain[0] / FADE_FRAMES, -t.gain[1] / FADE_FRAMES};
-    if (s.channels == 1) add_mono(scratch.data(), got, out, zero, delta, t.left);
-    else add_stereo(scratch.data(), got, out, zero, delta, t.left);
+    int got = resample_add(s, t.pos, t.step, t.loop, {zero, delta, t.left}, out, n, scratch.data(), ended);
     t.left = ended ? 0 : t.left - got;
 }
 
@@ -336,10 +334,8 @@ void Mixer::render_play(Voice* v, float* out, int frames) {
         if (silent) {
             advance_silent(s, v->pos, v->step, v->loop, n, ended);
         } else {
-            got = resample(s, v->pos, v->step, v->loop, scratch.data(), n, ended);
-            float* o = out + 2 * done;
-            if (s.channels == 1) add_mono(scratch.data(), got, o, v->target, v->delta, v->rampLeft);
-            else add_stereo(scratch.data(), got, o, v->target, v->delta, v->rampLeft);
+            got = resample_add(s, v->pos, v->step, v->loop, {v->target, v->delta, v->rampLeft}, out + 2 * done, n,
+                               scratch.data(), ended);
         }
         if (v->rampLeft > 0) {
             v->rampLeft -= got;

@@ -19,7 +19,8 @@
 struct SincKernel {
     int taps = 0;               // a multiple of 8; taps at i - taps/2 + 1 .. i + taps/2
     uint64_t maxStep = 0;       // 32.32: the fastest step it is made for
-    const int16_t* rows = nullptr;  // SINC_PHASES rows of `taps` coefficients, Q14
+    // SINC_PHASES rows of `taps` coefficients, Q14, each 16-byte aligned.
+    const int16_t* rows = nullptr;
     // The row for a 32-bit position fraction (the nearest of the phases).
     const int16_t* row(uint32_t frac) const {
         return rows + static_cast<size_t>(frac >> (32 - SINC_PHASE_BITS)) * static_cast<size_t>(taps);
