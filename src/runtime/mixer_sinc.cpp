@@ -39,8 +39,11 @@ double kernel_at(double t, double cut, double half, double i0Beta) {
 // passes a constant alike (gains that differ by phase would modulate the
 // sound with the step's pattern).
 // The rows are read with aligned loads: the allocation is aligned to 16
-// bytes and every row's taps are a multiple of 8 (16 bytes).
+// bytes and every row's taps are a multiple of 8 (16 bytes). WebAssembly's
+// loads take any address (their alignment is a hint), and its `new` gives 8.
+#ifndef __wasm__
 static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16);
+#endif
 std::vector<int16_t> build_rows(int taps, double maxStep) {
     std::vector<int16_t> rows(static_cast<size_t>(SINC_PHASES) * static_cast<size_t>(taps));
     const double cut = 0.5 / maxStep, half = taps / 2.0, i0Beta = bessel_i0(BETA);
