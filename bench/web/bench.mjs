@@ -4,12 +4,14 @@
 //   node bench.mjs [AHEAD...]    each queue length (frames) is measured in turn
 // PARTS (default "startup latency play") picks the measures; PLAY_SECONDS
 // (180) and PRESSES (30) their lengths. The play part needs the desktop
-// bench's recorder: MONITOR_CLOCK and LATENCY_PY.
+// bench's recorder: MONITOR_CLOCK and LATENCY_PY. TRACE=FILE records a
+// Chromium trace of the play there and lists what its long tasks ran.
 import { spawn, execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launch, tap, sleep, waitSpoken, record, now, WORK } from '../../tests/web/browser.mjs';
 import { URL as SITE } from '../../tests/web/browser.mjs';
+import { startTrace, longTasks } from './long_tasks.mjs';
 
 const PARTS = (process.env.PARTS || 'startup latency play').split(/\s+/);
 
@@ -114,6 +116,7 @@ async function play(page) {
     () => window.skyrendLog.audio.ahead())) / 48000), tone], { stdio: 'ignore' });
   const recGame = monitorClock('play', 'game'), recCtl = monitorClock('ctl', 'speech');
   await sleep(500);
+  if (process.env.TRACE) await startTrace(page, process.env.TRACE);
   const t0 = mono();
   const end = Date.now() + PLAY_S * 1000;
   const keys = ['ArrowLeft', 'ArrowRight', 'ControlLeft', 'ControlLeft', 'KeyR', 'KeyH'];
@@ -127,6 +130,10 @@ async function play(page) {
   await sleep(300);
   await recGame.stop(); await recCtl.stop();
   control.kill('SIGTERM');
+  if (process.env.TRACE) {
+    await page.tracing.stop();
+    for (const line of longTasks(process.env.TRACE)) console.log('long task ' + line);
+  }
   const at = (name) => join(WORK, name);
   const sinkGaps = analyse('gaps', at('play'), String(t0), String(t1));
   const ctlGaps = analyse('gaps', at('ctl'), String(t0), String(t1));
