@@ -5,6 +5,9 @@
 // player's settings (the browser's voices chosen among them) surviving a
 // reload, the older sound device where no AudioWorklet can load, and the
 // game waiting for a sound the page has not yet fetched.
+import { createHash } from 'node:crypto';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { launch, openGame, tap, sleep, spoken, waitSpoken, record, now } from './browser.mjs';
 
 let failures = 0, passes = 0;
@@ -216,12 +219,17 @@ try {
           `${during.played - from} frames played in 2 s, menu spoken ${during.menu}`);
     release();
     await waitSpoken(held, MENU);
+    // The file the game read is the very one of the data tree, its header too.
     const file = await held.evaluate(async (f) => {
-      const entry = (await (await fetch('data/manifest.json')).json()).sounds.find((e) => e.path === f);
-      return { size: FS.stat('/game/' + f + '.wav').size, whole: 44 + entry.frames * entry.channels * 2 };
+      const bytes = FS.readFile('/game/' + f + '.wav');
+      const sum = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+      return { size: bytes.length, sha256: Array.from(sum, (b) => b.toString(16).padStart(2, '0')).join('') };
     }, HELD);
-    check(file.size === (fate === 'arrives' ? file.whole : 0),
-          `(${fate}) once it ${fate}, the game goes on to its menu with the file: ${JSON.stringify(file)}`);
+    const original = readFileSync(join(process.env.SKYREND_DATA, HELD + '.wav'));
+    const same = file.size === original.length && file.sha256 === createHash('sha256').update(original).digest('hex');
+    check(fate === 'arrives' ? same : file.size === 0,
+          `(${fate}) once it ${fate}, the game goes on to its menu with the file: ${JSON.stringify(file)}` +
+          (fate === 'arrives' ? `, the data tree's ${original.length} bytes` : ''));
     await held.close();
   }
 } catch (err) {

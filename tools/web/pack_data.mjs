@@ -1,7 +1,9 @@
 // Packs the game's data tree for the page: every WAV file as FLAC (lossless:
 // the page decodes it back to the very samples, at the file's own rate), the
 // other files as they are, and a manifest of both with each sound's format,
-// which the page checks the browser's decoding against. The logos stay WAV:
+// which the page checks the browser's decoding against, and the file's bytes
+// before its samples (the header the runtime's WAV writer made), which the
+// page puts back before them: the game reads the very file it was given. The logos stay WAV:
 // the game plays them first, and a decode on a busy machine would stand
 // between the player's first key and the first sound (about 1 MB more).
 //   node pack_data.mjs DATA_DIR OUT_DIR
@@ -28,7 +30,8 @@ function wavFormat(path) {
     const id = b.toString('latin1', at, at + 4), size = b.readUInt32LE(at + 4);
     if (id === 'fmt ') fmt = { tag: b.readUInt16LE(at + 8), channels: b.readUInt16LE(at + 10),
                                rate: b.readUInt32LE(at + 12), bits: b.readUInt16LE(at + 22) };
-    if (id === 'data' && fmt) return { ...fmt, frames: Math.floor(size / (fmt.channels * fmt.bits / 8)) };
+    if (id === 'data' && fmt)
+      return { ...fmt, frames: Math.floor(size / (fmt.channels * fmt.bits / 8)), header: b.subarray(0, at + 8) };
     at += 8 + size + (size & 1);
   }
   return null;
@@ -44,7 +47,8 @@ for (const file of walk(dataDir)) {
   if (format && format.tag === 1 && format.bits === 16 && !AS_IS.has(path.toLowerCase())) {
     const stem = path.slice(0, -4);
     execFileSync('flac', ['--best', '--silent', '--force', '-o', join(out, stem + '.flac'), file]);
-    manifest.sounds.push({ path: stem, rate: format.rate, channels: format.channels, frames: format.frames });
+    manifest.sounds.push({ path: stem, rate: format.rate, channels: format.channels, frames: format.frames,
+                           header: format.header.toString('base64') });
   } else {
     copyFileSync(file, join(out, path));
     manifest.plain.push(path);

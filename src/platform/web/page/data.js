@@ -23,24 +23,14 @@ function yieldToEvents() {
   });
 }
 
-function wavHeader(bytes, channels, rate, frames) {
-  const view = new DataView(bytes.buffer);
-  const text = (at, s) => { for (let i = 0; i < s.length; i++) bytes[at + i] = s.charCodeAt(i); };
-  text(0, 'RIFF'); view.setUint32(4, bytes.length - 8, true); text(8, 'WAVE');
-  text(12, 'fmt '); view.setUint32(16, 16, true); view.setUint16(20, 1, true);
-  view.setUint16(22, channels, true); view.setUint32(24, rate, true);
-  view.setUint32(28, rate * channels * 2, true); view.setUint16(32, channels * 2, true);
-  view.setUint16(34, 16, true); text(36, 'data'); view.setUint32(40, frames * channels * 2, true);
-}
-
-// The decoded sound as the WAV file it was packed from; once the sound plays,
-// built a slice at a time so that a long file never holds the thread that
-// feeds it.
-async function wavBytes(buffer, sliced) {
+// The decoded sound as the WAV file it was packed from: its own header (the
+// manifest's copy), then the samples; once the sound plays, built a slice at
+// a time so that a long file never holds the thread that feeds it.
+async function wavBytes(buffer, header, sliced) {
   const channels = buffer.numberOfChannels, frames = buffer.length;
-  const bytes = new Uint8Array(44 + frames * channels * 2);
-  wavHeader(bytes, channels, buffer.sampleRate, frames);
-  const samples = new Int16Array(bytes.buffer, 44);
+  const bytes = new Uint8Array(header.length + frames * channels * 2);
+  bytes.set(header);
+  const samples = new Int16Array(bytes.buffer, header.length);
   const data = Array.from({ length: channels }, (_, c) => buffer.getChannelData(c));
   for (let from = 0; from < frames; from += SLICE_FRAMES) {
     const to = Math.min(frames, from + SLICE_FRAMES);
@@ -62,7 +52,8 @@ async function decodeSound(entry) {
   const buffer = await context.decodeAudioData(flac);
   if (buffer.length !== entry.frames || buffer.sampleRate !== entry.rate)
     throw new Error(entry.path + ': decoded ' + buffer.length + ' frames at ' + buffer.sampleRate + ' Hz');
-  return wavBytes(buffer, gameData.placed);
+  const header = Uint8Array.from(atob(entry.header), (c) => c.charCodeAt(0));
+  return wavBytes(buffer, header, gameData.placed);
 }
 
 // The data tree: `files` holds what arrived before the file system is there;
