@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/mixer.h"
+#include "runtime/mixer_kernels.h"
 #include "runtime/mixer_limiter.h"
 #include "runtime/mixer_stream.h"
 #include "runtime/sound_laws.h"
@@ -490,6 +491,34 @@ TEST(MixerQuality, ASixteenBitVoiceSoundsAsItsFloatCopy) {
             EXPECT_GT(fixed.peak(0, 1100), 0.05f) << rate;  // heard, not two silences alike
             fixed.mixer.destroy(a);
             floating.mixer.destroy(b);
+        }
+}
+
+// The AVX2 turns, where the processor has them, and the SSE2 ones (taken
+// elsewhere, and in the browser) sum the same integers: the same samples,
+// to the bit, for every kernel, steady and gliding, in pieces that split
+// the turns.
+TEST(MixerQuality, TheWideTurnsGiveTheSameSamples) {
+    if (!resample_wide(true)) GTEST_SKIP() << "no AVX2 here";
+    const int rates[] = {22050, 48001, 60000, 72000, 84000, 96000, 120000, 144000, 168000, 204000, 230000};
+    for (int rate : rates)
+        for (int piece : {512, 7}) {
+            std::vector<float> out[2];
+            for (bool wide : {true, false}) {
+                resample_wide(wide);
+                Rig rig;
+                Voice* v = rig.mixer.create_voice(sine16(44100, 3000, 44100, 0.25));
+                rig.mixer.play(v, true, 1.0f, 0.5f, rate);
+                rig.run(1000, piece);
+                rig.mixer.set_gain(v, 0.25f, 1.0f);
+                rig.run(1000, piece);
+                rig.mixer.destroy(v);
+                out[wide] = rig.out;
+            }
+            resample_wide(true);
+            ASSERT_EQ(out[0].size(), out[1].size());
+            for (size_t k = 0; k < out[0].size(); ++k)
+                ASSERT_EQ(out[0][k], out[1][k]) << rate << " Hz in pieces of " << piece << ", sample " << k;
         }
 }
 

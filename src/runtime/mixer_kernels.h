@@ -31,6 +31,11 @@ struct Gains {
 int resample_add(const Samples& s, uint64_t& pos, uint64_t step, bool loop, const Gains& g, float* out,
                  int frames, float* scratch, bool& ended);
 
+// Whether resample_add takes AVX2 where the processor has it (the default);
+// off, SSE2 alone. Answers whether AVX2 is now taken. For tests, with no
+// mix running: both give the same samples.
+bool resample_wide(bool on);
+
 // Moves pos on by `frames` without rendering (a voice nobody can hear).
 void advance_silent(const Samples& s, uint64_t& pos, uint64_t step, bool loop, int frames,
                     bool& ended);

@@ -1,8 +1,9 @@
 // The resampler: a voice's source through the windowed-sinc rows of
-// mixer_sinc onto the stereo bus. SSE2 only (every x86-64 has it), so the
-// baseline build runs it. Mono 16-bit sources, nearly every voice, take four
-// output frames at once and go straight onto the bus with their gains; the
-// others are rendered into a scratch block and added from there.
+// mixer_sinc onto the stereo bus. SSE2 (every x86-64 has it), so the
+// baseline build runs it, and AVX2 for the inner turns where the processor
+// has it. Mono 16-bit sources, nearly every voice, take four output frames
+// at once and go straight onto the bus with their gains; the others are
+// rendered into a scratch block and added from there.
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -10,9 +11,24 @@
 #include "runtime/mixer_kernels.h"
 #include "runtime/mixer_sinc.h"
 
+// AVX2 is taken where the processor has it, on x86-64 outside Windows
+// (where GCC may keep 32-byte vectors in a stack that is only 16-byte
+// aligned); everywhere else, and in the browser, SSE2 alone.
+#if defined(__x86_64__) && !defined(_WIN32) && defined(__GNUC__)
+#define MIXER_AVX2 1
+#include <immintrin.h>
+#define AVX2_FN __attribute__((target("avx2")))
+#endif
+
 namespace {
 
 constexpr uint64_t UNIT_STEP = uint64_t{1} << 32;
+
+#ifdef MIXER_AVX2
+// Asked once before main, so the audio thread only reads it.
+const bool HAS_AVX2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+bool wideTurns = HAS_AVX2;
+#endif
 
 inline float sample_at(const Samples& s, int64_t i, int ch) {
     size_t k = static_cast<size_t>(i) * static_cast<size_t>(s.channels) + static_cast<size_t>(ch);
@@ -104,13 +120,13 @@ struct ToBus {
 // frames to a turn, each row found from its position's fraction with the
 // taps known here (no multiply). The position lives in a register for the
 // whole run (through the reference the compiler would store it at every
-// frame).
+// frame). Starts at frame `f`: the wide turns leave it the last few.
 template <int BLOCKS, class Sink>
-void mono16_inside(const int16_t* data, uint64_t& pos, uint64_t step, const int16_t* rows, Sink sink, int n) {
+void mono16_inside(const int16_t* data, uint64_t& pos, uint64_t step, const int16_t* rows, Sink sink, int n,
+                   int f = 0) {
     const int back = BLOCKS * 4 - 1;
     const __m128 unit = _mm_set1_ps(SINC_UNIT);
     uint64_t p = pos;
-    int f = 0;
     auto frame = [&](uint64_t q) {
         const int16_t* row = rows + (static_cast<uint32_t>(q) >> (32 - SincKernel::SINC_PHASE_BITS)) * (8 * BLOCKS);
         return dot16<BLOCKS>(data + (q >> 32) - back, row);
@@ -128,16 +144,77 @@ void mono16_inside(const int16_t* data, uint64_t& pos, uint64_t step, const int1
     pos = p;
 }
 
+#ifdef MIXER_AVX2
+// The same turns with AVX2, where the processor has it: 16 taps of a frame
+// in one multiply, and no register copies (three-operand forms). The sums
+// are integers, so the samples are the SSE2 turns' to the bit. The
+// remaining frames (under four) are left to mono16_inside.
+AVX2_FN inline __m256i madd_wide(const int16_t* a, const int16_t* b) {
+    return _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)),
+                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
+}
+
+template <int BLOCKS>
+AVX2_FN inline __m256i dot16_wide(const int16_t* x, const int16_t* c) {
+    __m256i acc = madd_wide(x, c);
+    for (int b = 2; b + 1 < BLOCKS; b += 2) acc = _mm256_add_epi32(acc, madd_wide(x + 8 * b, c + 8 * b));
+    if constexpr (BLOCKS % 2 == 1) {
+        const int last = 8 * (BLOCKS - 1);
+        __m128i tail = _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + last)),
+                                      _mm_load_si128(reinterpret_cast<const __m128i*>(c + last)));
+        acc = _mm256_add_epi32(acc, _mm256_zextsi128_si256(tail));
+    }
+    return acc;
+}
+
+AVX2_FN inline __m128i sum4_wide(__m256i a, __m256i b, __m256i c, __m256i d) {
+    __m256i ab = _mm256_add_epi32(_mm256_unpacklo_epi32(a, b), _mm256_unpackhi_epi32(a, b));
+    __m256i cd = _mm256_add_epi32(_mm256_unpacklo_epi32(c, d), _mm256_unpackhi_epi32(c, d));
+    __m256i all = _mm256_add_epi32(_mm256_unpacklo_epi64(ab, cd), _mm256_unpackhi_epi64(ab, cd));
+    return _mm_add_epi32(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
+}
+
+template <int BLOCKS>
+AVX2_FN inline __m256i frame_wide(const int16_t* x, const int16_t* rows, uint64_t q) {
+    return dot16_wide<BLOCKS>(x + (q >> 32),
+                              rows + (static_cast<uint32_t>(q) >> (32 - SincKernel::SINC_PHASE_BITS)) * (8 * BLOCKS));
+}
+
+template <int BLOCKS, class Sink>
+AVX2_FN void mono16_inside_wide(const int16_t* data, uint64_t& pos, uint64_t step, const int16_t* rows, Sink sink,
+                                int n) {
+    const int16_t* x = data - (BLOCKS * 4 - 1);
+    const __m128 unit = _mm_set1_ps(SINC_UNIT);
+    uint64_t p = pos;
+    int f = 0;
+    for (; f + 4 <= n; f += 4, p += 4 * step) {
+        __m128i s = sum4_wide(frame_wide<BLOCKS>(x, rows, p), frame_wide<BLOCKS>(x, rows, p + step),
+                              frame_wide<BLOCKS>(x, rows, p + 2 * step), frame_wide<BLOCKS>(x, rows, p + 3 * step));
+        sink.four(f, _mm_mul_ps(_mm_cvtepi32_ps(s), unit));
+    }
+    pos = p;
+    mono16_inside<BLOCKS>(data, pos, step, rows, sink, n, f);
+}
+#endif
+
+template <int BLOCKS, class Sink>
+void mono16_blocks(const int16_t* data, uint64_t& pos, uint64_t step, const int16_t* rows, Sink sink, int n) {
+#ifdef MIXER_AVX2
+    if (wideTurns) return mono16_inside_wide<BLOCKS>(data, pos, step, rows, sink, n);
+#endif
+    mono16_inside<BLOCKS>(data, pos, step, rows, sink, n);
+}
+
 template <class Sink>
 void mono16_run(const int16_t* data, uint64_t& pos, uint64_t step, const SincKernel& k, Sink sink, int n) {
     switch (k.taps / 8) {
-    case 2: return mono16_inside<2>(data, pos, step, k.rows, sink, n);
-    case 3: return mono16_inside<3>(data, pos, step, k.rows, sink, n);
-    case 4: return mono16_inside<4>(data, pos, step, k.rows, sink, n);
-    case 5: return mono16_inside<5>(data, pos, step, k.rows, sink, n);
-    case 6: return mono16_inside<6>(data, pos, step, k.rows, sink, n);
-    case 7: return mono16_inside<7>(data, pos, step, k.rows, sink, n);
-    default: return mono16_inside<9>(data, pos, step, k.rows, sink, n);
+    case 2: return mono16_blocks<2>(data, pos, step, k.rows, sink, n);
+    case 3: return mono16_blocks<3>(data, pos, step, k.rows, sink, n);
+    case 4: return mono16_blocks<4>(data, pos, step, k.rows, sink, n);
+    case 5: return mono16_blocks<5>(data, pos, step, k.rows, sink, n);
+    case 6: return mono16_blocks<6>(data, pos, step, k.rows, sink, n);
+    case 7: return mono16_blocks<7>(data, pos, step, k.rows, sink, n);
+    default: return mono16_blocks<9>(data, pos, step, k.rows, sink, n);
     }
 }
 
@@ -216,6 +293,16 @@ int resample_add(const Samples& s, uint64_t& pos, uint64_t step, bool loop, cons
         done += n;
     }
     return done;
+}
+
+bool resample_wide(bool on) {
+#ifdef MIXER_AVX2
+    wideTurns = on && HAS_AVX2;
+    return wideTurns;
+#else
+    (void)on;
+    return false;
+#endif
 }
 
 void advance_silent(const Samples& s, uint64_t& pos, uint64_t step, bool loop, int frames,
