@@ -193,6 +193,11 @@ AVX2_FN void mono16_inside_wide(const int16_t* data, uint64_t& pos, uint64_t ste
         sink.four(f, _mm_mul_ps(_mm_cvtepi32_ps(s), unit));
     }
     pos = p;
+    // The upper halves cleared before any SSE2 code runs again (this run's
+    // last frames, the rest of the mix, the sound library that called us):
+    // left dirty, every SSE2 instruction after waits on them. GCC leaves
+    // it out before a tail call.
+    _mm256_zeroupper();
     mono16_inside<BLOCKS>(data, pos, step, rows, sink, n, f);
 }
 #endif
