@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <future>
-#include <regex>
 #include <thread>
 
 #include "support/game_test.h"
@@ -251,6 +250,18 @@ TEST_F(SettingsFile, TrailingCommentsAndAByteOrderMarkAreAccepted) {
     }
 }
 
+// A line of the README's example: four spaces, a key of lower-case letters
+// and dashes, spaces, then '=' (std::regex would cost this file seconds of
+// compiling).
+bool isExampleLine(const std::string& line) {
+    auto lower = [&](size_t i) { return i < line.size() && line[i] >= 'a' && line[i] <= 'z'; };
+    if (line.compare(0, 4, "    ") != 0 || !lower(4)) return false;
+    size_t i = 5;
+    while (lower(i) || (i < line.size() && line[i] == '-')) ++i;
+    while (i < line.size() && line[i] == ' ') ++i;
+    return i < line.size() && line[i] == '=';
+}
+
 // The example a player copies from the README must be a good file: every
 // indented `key = value` line of it, comments and all.
 TEST_F(SettingsFile, TheReadmesExampleIsAGoodFile) {
@@ -258,7 +269,7 @@ TEST_F(SettingsFile, TheReadmesExampleIsAGoodFile) {
     std::string line, example;
     int lines = 0;
     while (std::getline(readme, line))
-        if (std::regex_search(line, std::regex("^    [a-z][a-z-]* *="))) {
+        if (isExampleLine(line)) {
             example += line.substr(4) + "\n";
             ++lines;
         }

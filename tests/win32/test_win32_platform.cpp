@@ -111,7 +111,7 @@ TEST(Win32Host, ExecutableDirHoldsThisProgram) {
     std::string dir = plat::executable_dir();
     ASSERT_GT(dir.size(), 2u);
     EXPECT_NE(dir.back(), '\\') << dir;
-    std::string exe = dir + "\\test_win32_platform.exe";
+    std::string exe = dir + "\\" SKYREND_TEST_PROGRAM;  // the program these tests are linked into
     EXPECT_NE(GetFileAttributesW(win32::widen(exe).c_str()), INVALID_FILE_ATTRIBUTES) << exe;
 }
 

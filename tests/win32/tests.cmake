@@ -15,15 +15,18 @@ foreach(script ${WINE_SCRIPTS})
     ENVIRONMENT "${WINE_ENV};SKYREND_WIN_SIM=$<TARGET_FILE:skyrend-sim>;SKYREND_WIN_BIN=$<TARGET_FILE:skyrend>;SKYREND_WIN_BUILD=${CMAKE_BINARY_DIR};SKYREND_WIN_ZIP=${SKYREND_ZIP};SKYREND_LINUX_SIM=${SKYREND_LINUX_BUILD}/skyrend-sim;SKYREND_DATA=${SKYREND_HOST_DATA};SKYREND_SOURCE=${CMAKE_SOURCE_DIR}")
 endforeach()
 
-# tests/win32/test_*.cpp link the real platform.
+# tests/win32/test_*.cpp link the real platform: one program, test_win32.exe,
+# each file its own ctest entry (as test_units.exe).
 file(GLOB WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32/test_*.cpp)
+add_executable(test_win32 ${CMAKE_SOURCE_DIR}/tests/support/file_main.cpp ${WIN32_TEST_SOURCES})
+# version: the game's version information is read back.
+target_link_libraries(test_win32 PRIVATE skyrend_core GTest::gtest version)
+target_compile_options(test_win32 PRIVATE -Og)
+target_compile_definitions(test_win32 PRIVATE SKYREND_TEST_PROGRAM="$<TARGET_FILE_NAME:test_win32>")
+add_dependencies(test_win32 skyrend)
 foreach(src ${WIN32_TEST_SOURCES})
   get_filename_component(name ${src} NAME_WE)
-  add_executable(${name} ${src})
-  # version: the game's version information is read back.
-  target_link_libraries(${name} PRIVATE skyrend_core GTest::gtest GTest::gtest_main version)
-  add_dependencies(${name} skyrend)
-  skyrend_unit_test(${name})
+  skyrend_unit_test(${name} test_win32)
 endforeach()
 
 # The stand-in NVDA of the screen-reader test: the server side of the game's
