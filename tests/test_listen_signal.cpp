@@ -14,6 +14,7 @@
 
 #include "loop_features.h"
 #include "music_form.h"
+#include "sound_measures.h"
 #include "sound_trace.h"
 #include "speech_spans.h"
 
@@ -283,6 +284,24 @@ TEST(ListenSignal, AnUtteranceHoldsWordsNotSilenceNorAStop) {
             }
         }
     }
+}
+
+// The reports' percentiles and spread at both ends of the set and of p,
+// none for an empty set: ranked is always one of the figures, between
+// interpolates (the median of two is their mean).
+TEST(ListenSignal, PercentilesAndSpreadOfASet) {
+    const std::vector<double> five = {5, 1, 3, 2, 4};
+    struct Row { std::vector<double> v; double p; Quantile how; double want; };
+    const Row rows[] = {{{3}, 0.0, Quantile::Ranked, 3},     {{3}, 1.0, Quantile::Between, 3},
+                        {{4, 2}, 0.5, Quantile::Ranked, 2},  {{4, 2}, 0.5, Quantile::Between, 3},
+                        {five, 0.0, Quantile::Ranked, 1},    {five, 1.0, Quantile::Ranked, 5},
+                        {five, 0.1, Quantile::Ranked, 1},    {five, 0.1, Quantile::Between, 1.4},
+                        {five, 0.5, Quantile::Between, 3},   {five, 1.0, Quantile::Between, 5}};
+    for (const Row& r : rows) EXPECT_NEAR(percentile(r.v, r.p, r.how), r.want, 1e-12) << r.v.size() << " at " << r.p;
+    for (Quantile how : {Quantile::Ranked, Quantile::Between}) EXPECT_TRUE(std::isnan(percentile({}, 0.5, how)));
+    EXPECT_TRUE(std::isnan(spread({})));
+    EXPECT_EQ(spread({7}), 0.0);
+    EXPECT_EQ(spread({3, -1, 2}), 4.0);
 }
 
 }  // namespace

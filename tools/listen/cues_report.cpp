@@ -39,11 +39,6 @@ bool is_shot(const std::string& p) {
 }
 
 double db(double power) { return power > 1e-20 ? 10.0 * std::log10(power) : -200.0; }
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return NAN;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1))];
-}
 double share(const std::vector<double>& v, bool (*ok)(double)) {
     if (v.empty()) return NAN;
     return 100.0 * static_cast<double>(std::count_if(v.begin(), v.end(), ok)) / static_cast<double>(v.size());

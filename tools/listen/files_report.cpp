@@ -63,14 +63,6 @@ Loop ship_loop(const std::string& data, int t, std::vector<double>& plain, std::
     return loop;
 }
 
-// The range of a set of figures; none (NAN) when a data tree has no files
-// to measure, rather than reading past an empty set.
-double spread(const std::vector<double>& v) {
-    if (v.empty()) return NAN;
-    auto [lo, hi] = std::minmax_element(v.begin(), v.end());
-    return *hi - *lo;
-}
-
 // The least ratio of two figures that scale with the pitch a loop is played
 // at (a rate, a centroid), over every pair of pitch-table rates; 0 when one
 // of the two has none.

@@ -62,14 +62,6 @@ double band_power(const Played& p, double lo, double hi) {
     return p.gain2 * sum / static_cast<double>(p.x.size()) * std::max(share, 0.0);
 }
 
-// Linear between the two nearest, so the median of two is their mean.
-double percentile(std::vector<double> v, double q) {
-    std::sort(v.begin(), v.end());
-    double at = q * static_cast<double>(v.size() - 1);
-    size_t k = static_cast<size_t>(at);
-    return k + 1 < v.size() ? v[k] + (at - static_cast<double>(k)) * (v[k + 1] - v[k]) : v[k];
-}
-
 }  // namespace
 
 int hits_report(const std::string& data, const std::string& trace) {
@@ -100,7 +92,7 @@ int hits_report(const std::string& data, const std::string& trace) {
     }
     std::printf("  hit over the coinciding shot, in the octave around the hit's strongest frequency as played:\n"
                 "    %zu hits, median %+.1f dB, worst %+.1f dB (%s), %.0f %% at 6 dB or more\n", over.size(),
-                percentile(over, 0.5), percentile(over, 0.0), worst,
+                percentile(over, 0.5, Quantile::Between), percentile(over, 0.0, Quantile::Between), worst,
                 100.0 * std::count_if(over.begin(), over.end(), [](double d) { return d >= 6; }) / over.size());
     return 0;
 }

@@ -14,12 +14,6 @@ namespace {
 
 constexpr double BLOCK_S = 0.4;
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return NAN;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<size_t>(p * (v.size() - 1))];
-}
-
 void print_speech(const char* what, const std::vector<double>& over) {
     size_t loud = static_cast<size_t>(std::count_if(over.begin(), over.end(), [](double d) { return d >= 10.0; }));
     std::printf("  speech over game, %-15s %5.0f s  median %+6.1f dB  5th pct %+6.1f dB  >= 10 dB: %5.1f %%\n", what,

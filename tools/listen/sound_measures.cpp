@@ -165,3 +165,18 @@ double k_loudness(const std::vector<float>& x, double rate) {
         }
     return -0.691 + 10.0 * std::log10(sum / double(x.size()));
 }
+
+double percentile(std::vector<double> v, double p, Quantile how) {
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    double at = p * static_cast<double>(v.size() - 1);
+    size_t k = static_cast<size_t>(at);
+    if (how == Quantile::Ranked || k + 1 >= v.size()) return v[k];
+    return v[k] + (at - static_cast<double>(k)) * (v[k + 1] - v[k]);
+}
+
+double spread(const std::vector<double>& v) {
+    if (v.empty()) return NAN;
+    auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    return *hi - *lo;
+}

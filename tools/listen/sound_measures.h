@@ -1,7 +1,8 @@
 // The measures of a sound that need no loudness meter: its samples and
 // channels, levels, a loop's seam, its spectrum's centroid and shares, its
-// strongest line and rhythm, and an ungated K-weighted loudness. Shared by
-// the listening report and the data tests; sums are kept in double.
+// strongest line and rhythm, and an ungated K-weighted loudness; and the
+// percentiles and spread the reports take of their figures. Shared by the
+// listening report and the data tests; sums are kept in double.
 #pragma once
 
 #include <cstddef>
@@ -44,3 +45,12 @@ double rhythm_hz(const std::vector<float>& x, int rate);
 // a high shelf near 1.7 kHz, then a high-pass near 38 Hz, run over the loop
 // twice so the filters have settled as in a loop that has been playing.
 double k_loudness(const std::vector<float>& x, double rate);
+
+// The figure at `p` (0..1) through a set of figures, NAN for none. Ranked:
+// the one at rank p (n - 1) rounded down, always one of the set; Between:
+// linear between the two nearest, so the median of two is their mean.
+enum class Quantile { Ranked, Between };
+double percentile(std::vector<double> v, double p, Quantile how = Quantile::Ranked);
+// The range of a set of figures; NAN for none (a data tree with no files to
+// measure), rather than reading past an empty set.
+double spread(const std::vector<double>& v);
