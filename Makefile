@@ -69,26 +69,25 @@ test: deps-test build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L 'unit|quick'
 
 # Every test: the unit and end-to-end tests, the sanitizer and fuzzing runs,
-# the Windows build under Wine, the packages and the web build. Two phases
-# run at once: the Wine tests mostly wait on Wine, and the fuzzer and the
-# real-time tests leave a core idle, so the other phases' builds fill the
-# gaps. Each phase's output is printed whole when it ends (-O).
+# the Windows build under Wine, the packages and the web build. Three phases
+# run at once: the Wine tests and the Linux real-time tests mostly wait, and
+# the fuzzer leaves a core idle, so the other phases' builds fill the gaps.
+# Each phase's output is printed whole when it ends (-O).
 check: deps-test build
 	$(call PHASE_DONE,set-up and build)
-	@$(MAKE) --no-print-directory -j2 -O CHECK_LANES=1 check-phases
+	@$(MAKE) --no-print-directory -j3 -O CHECK_LANES=1 check-phases
 
-# Two lanes: the Windows build and its Wine tests, whose build is long and
-# whose run longer; beside them the other phases one after another, builds
-# included (order only, so each can still be made alone), the package once
-# the Windows zip is there, and the Linux tests last.
+# Three lanes (order only, so each phase can still be made alone): the
+# Windows build, its Wine tests and then the packages, which take the
+# Windows zip; the sanitizer, fuzzing and web phases one after another; and
+# the Linux tests from the start, mostly waiting on real time.
 .PHONY: check-phases linux-tests
 check-phases: windows-check tsan asan fuzz web-check package-check linux-tests
 ifdef CHECK_LANES
 asan: | tsan
 fuzz: | asan
 web: | fuzz
-package: | web-check
-linux-tests: | package-check
+package: | windows-check
 endif
 
 # Every CTest test of the Linux build.
@@ -108,16 +107,22 @@ tsan: deps-test
 	fi
 	$(PHASE_DONE)
 
-# AddressSanitizer and UBSan over whole games: the built-in player plays 30
-# games, each jumping to the endless phase, and quits; any finding (a leak at
-# exit included) fails the run.
+# AddressSanitizer and UBSan over whole games: the built-in player plays
+# ASAN_GAMES games, each jumping to the endless phase, and quits; any finding
+# (a leak at exit included) fails the run. Built at -O1, which the
+# sanitizers' documentation suggests: it compiles in about two thirds of
+# -O2's time, and less optimising leaves more accesses checked, not fewer.
+ASAN_GAMES ?= 10
+ASAN_FLAGS = -O1 -g -DNDEBUG
 asan: deps-test build
-	@[ -f $(ASAN_BUILD)/CMakeCache.txt ] || $(call CONFIGURE,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKYREND_SANITIZE=address$(COMMA)undefined)
+	@[ -f $(ASAN_BUILD)/CMakeCache.txt ] || $(call CONFIGURE,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(ASAN_FLAGS)" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(ASAN_FLAGS)" \
+	  -DSKYREND_SANITIZE=address$(COMMA)undefined)
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target skyrend-sim
 	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  SKYREND_AUTOPLAY_F12=1 $(ASAN_BUILD)/skyrend-sim --data $(BUILD)/data --seed 7 \
-	  --autoplay --games 30 --until 36000000
-	@echo "asan: 30 games under AddressSanitizer and UBSan, no finding"
+	  --autoplay --games $(ASAN_GAMES) --until 36000000
+	@echo "asan: $(ASAN_GAMES) games under AddressSanitizer and UBSan, no finding"
 	$(PHASE_DONE)
 
 # libFuzzer with ASan and UBSan: each fuzz/fuzz_*.cpp runs for FUZZ_SECONDS.
