@@ -47,8 +47,15 @@ try {
   await tap(page, 'Space');
   const menuAt = now();
   const menu = await waitSpoken(page, MENU);
+  const blocks = () => page.evaluate(() => ({ made: window.skyrendLog.audio.made, played: window.skyrendLog.audio.played }));
+  const first = await blocks();
   await sleep(2500);
   check(rec.loud(menuAt, now()) !== null, 'the main menu is spoken and heard');
+  // The worklet's blocks are filled again, not made anew: 2.5 s is about 470
+  // blocks of 256 frames, and a few lengths of a few blocks each cover a queue.
+  const last = await blocks();
+  check(last.played - first.played >= 48000 && last.made - first.made <= 16,
+        `the worklet's blocks are reused: ${last.made - first.made} made for ${last.played - first.played} frames played`);
 
   // The game's sounds turned down to nothing (F5): what is left is speech,
   // heard only while it speaks (F4 repeats the last text).

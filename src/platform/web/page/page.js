@@ -73,6 +73,8 @@ Module.skyrendPersist = () => {
 const audio = {
   context: null, node: null, kind: '', sent: 0, played: 0, unfed: 0, unfedBlocks: 0,
   queue: FIXED_AHEAD || AHEAD_FIRST, grownAt: 0,
+  // Blocks the worklet played and gave back, by length, to be filled again.
+  pool: new Map(), made: 0,
   async prepare() {
     // The smallest latency the browser gives: Chromium renders 128 frames a
     // callback (its own delay 2.7 ms) where 'interactive' renders 512 (11.6).
@@ -110,6 +112,7 @@ const audio = {
   },
   ahead() { return this.kind === 'script' ? SCRIPT_FRAMES : this.queue; },
   report(r) {
+    for (const block of r.spent) this.spare(block);
     this.played = r.played;
     this.unfed += r.unfed;
     this.unfedBlocks += r.unfedBlocks;
@@ -136,9 +139,15 @@ const audio = {
     const at = Module._skyrend_web_audio_fill(want, this.unfed);
     this.unfed = 0;
     if (!at) return;
-    const block = Module.HEAPF32.slice(at >> 2, (at >> 2) + want * 2);
+    let block = this.pool.get(want * 2)?.pop();
+    if (!block) { block = new Float32Array(want * 2); this.made++; }
+    block.set(Module.HEAPF32.subarray(at >> 2, (at >> 2) + want * 2));
     this.node.port.postMessage(block, [block.buffer]);
     this.sent += want;
+  },
+  spare(block) {
+    if (!this.pool.has(block.length)) this.pool.set(block.length, []);
+    this.pool.get(block.length).push(block);
   },
   // The fallback: the browser asks for its buffer and the mixer fills it.
   // A buffer the page's thread was too late to fill shows as a jump in the
