@@ -46,8 +46,10 @@ constexpr float GAME_POWER_ATTACK_S = 0.050f, GAME_POWER_RELEASE_S = 1.0f;
 constexpr double SPEECH_AHEAD_S = 1.0;
 }  // namespace
 
+void Mixer::prepare() { sinc_init(); }
+
 Mixer::Mixer() : scratch(2 * CHUNK + 8) {
-    sinc_init();  // here, so the audio thread only reads the tables
+    prepare();  // here, so the audio thread only reads the tables
     for (auto& b : buses) b.assign(2 * CHUNK, 0.0f);
     for (auto& t : busTarget) t.store(1.0f);
     queued.reserve(1024);

@@ -75,6 +75,9 @@ public:
     using BusTap = void (*)(void* user, const float* game, const float* speech, int frames);
 
     Mixer();
+    // Builds the resampling filters every mixer reads (once per program;
+    // the constructor calls it too), so that making one later is quick.
+    static void prepare();
     ~Mixer();
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;

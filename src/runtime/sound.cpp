@@ -189,6 +189,11 @@ int load(int id, const std::string& path) {
 
 }  // namespace
 
+void sound_prepare() {
+    attenuation_table();
+    Mixer::prepare();
+}
+
 int sound_init() {
     attenuation_table();
     if (device.load() != NotTried) return device.load() == Open ? 1 : 0;

@@ -11,6 +11,10 @@
 constexpr int SOUND_LOOP = 1;  // sound_play flag: loop until stopped
 
 int sound_init();
+// Computes what the mixer builds once (its resampling filters, the volume
+// law) ahead of sound_init, which then finds it done: for a platform with
+// idle time before the game starts, the web page waiting for the first key.
+void sound_prepare();
 int sound_load(int id, const std::string& path);
 int sound_play(int handle, int flags = 0);
 int sound_stop(int handle);

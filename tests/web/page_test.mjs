@@ -35,6 +35,11 @@ try {
   const before = now();
   await sleep(1500);
   check(rec.loud(before, now()) === null, 'the page is silent before the first key');
+  // The mixer's filters are built while the page waits for it.
+  await page.waitForFunction(() => window.skyrendLog.events.some((e) => e.endsWith(' runtime')), { timeout: 30000 });
+  const waiting = await page.evaluate(() => window.skyrendLog.events.slice());
+  check(waiting.some((e) => e.endsWith(' mixer ready')) && !waiting.some((e) => e.endsWith(' main')),
+        'the mixer is made ready before the first key: ' + waiting.join(', '));
   const key = now();
   await tap(page, 'KeyQ');
   await sleep(3000);

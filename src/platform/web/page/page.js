@@ -38,7 +38,7 @@ var Module = {
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
   preRun: [mountSettings],
-  onRuntimeInitialized: () => { ready.runtime = true; note('runtime'); maybeStart(); },
+  onRuntimeInitialized: () => { ready.runtime = true; note('runtime'); maybeStart(); prepareMixer(); },
   onExit: (code) => {
     note('exit ' + code);
     statusLine.textContent = 'The game has ended. Reload the page to play again.';
@@ -371,6 +371,15 @@ function maybeStart() {
   note('main');
   Module._skyrend_web_focus(focused && document.visibilityState === 'visible' ? 1 : 0);
   Module.callMain([]);
+}
+
+// While the player has not pressed a key, the mixer builds its filters (the
+// game would between the key and its first sound); once the game started,
+// it builds them itself.
+function prepareMixer() {
+  if (started) return;
+  Module._skyrend_web_prepare();
+  note('mixer ready');
 }
 
 function failed(what, err) {
