@@ -253,13 +253,13 @@ void duck_report(const Render& r) {
         if (std::isnan(first) || std::isnan(rest)) continue;
         onset.push_back(first - rest);
         depth.push_back(rest);
-        double lo = 0, hi = -200;
+        double lo = INFINITY, hi = -INFINITY;
         for (size_t f = from + RATE / 10; f + RATE / 20 <= to; f += RATE / 20) {
             double d = ratio_db(r, f, RATE / 20);
             if (std::isnan(d)) continue;
             lo = std::min(lo, d), hi = std::max(hi, d);
         }
-        if (hi > lo) swing.push_back(hi - lo);
+        if (hi >= lo) swing.push_back(hi - lo);  // a steady duck swings 0 dB
     }
     size_t blocks = 0, ducked = 0;
     for (size_t f = 0; f + RATE / 100 <= r.game.size() / 2; f += RATE / 100) {
