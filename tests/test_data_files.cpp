@@ -335,38 +335,46 @@ TEST_F(DataFiles, EnginesAreHeardAtEveryPitchAndEquallyLoud) {
     EXPECT_LE(loudest - quietest, 4.0);
 }
 
-// Every two engines differ clearly in at least two of: how they are made
-// (declared here), their rhythm (at least 6.8 times apart, so still twice
-// apart when the pitch table plays one 3.4 times faster than the other) and
-// their register (centroids an octave apart at one pitch). And every two are
-// apart in their sound itself, rhythm aside: a tone against noise (tone
-// shares 0.3 apart) or an octave between their registers.
+// Every two engines differ clearly in at least two of: their family (tone,
+// noise or pulses, as the listening report tells it), their rhythm (the
+// envelope's fundamental) and their register (centroid), each apart at any
+// two pitches the ships draw: rhythms still twice apart, registers still 1.5
+// times. And every two are apart in their sound itself, rhythm aside: in
+// family or in register.
 TEST_F(DataFiles, EveryTwoEnginesDifferInTwoWays) {
     struct Engine {
-        const char* family;
+        Family family;
         double rhythmHz;
     };
-    const Engine want[6] = {{}, {"tonal", 24.5}, {"noisy", 3.5}, {"tonal", 0.5}, {"noisy", 0.5}, {"pulsed", 24.5}};
-    double rhythm[6] = {}, reg[6] = {}, tone[6] = {};
+    const Engine want[6] = {{},
+                            {Family::Tonal, 24.5},
+                            {Family::Pulsed, 3.5},
+                            {Family::Tonal, 0.5},
+                            {Family::Noisy, 0.5},
+                            {Family::Pulsed, 24.5}};
+    const double spread = double(SHIP_PITCH_HIGHEST) / SHIP_PITCH_LOWEST;
+    Family family[6] = {};
+    double rhythm[6] = {}, reg[6] = {};
     for (int type = 1; type <= ship_type::COUNT; ++type) {
         const Samples* s = get(asset::SHIP[type][1]);
         ASSERT_NE(s, nullptr) << asset::SHIP[type][1];
         const std::vector<float> x = channel(*s, 0);
-        rhythm[type] = rhythm_hz(x, s->rate);
+        family[type] = family_of(x, s->rate);
+        rhythm[type] = modulation_hz(x, s->rate);
         reg[type] = centroid(x, s->rate);
-        tone[type] = tone_share(x);
-        std::printf("  engine %d: %s, rhythm %.2f Hz, centroid %.0f Hz, tone share %.2f\n", type, want[type].family,
-                    rhythm[type], reg[type], tone[type]);
+        std::printf("  engine %d: %s, rhythm %.2f Hz, centroid %.0f Hz\n", type, family_name(family[type]),
+                    rhythm[type], reg[type]);
+        EXPECT_EQ(family[type], want[type].family) << "engine " << type;
         EXPECT_NEAR(rhythm[type], want[type].rhythmHz, want[type].rhythmHz * 0.05) << "engine " << type;
     }
+    auto apart = [](double a, double b, double ratio) { return std::max(a, b) >= ratio * std::min(a, b); };
     for (int a = 1; a <= 5; ++a)
         for (int b = a + 1; b <= 5; ++b) {
-            const bool family = std::string(want[a].family) != want[b].family;
-            const bool beat = std::max(rhythm[a], rhythm[b]) >= 6.8 * std::min(rhythm[a], rhythm[b]);
-            const bool registers = std::max(reg[a], reg[b]) >= 2.0 * std::min(reg[a], reg[b]);
-            const bool timbre = std::fabs(tone[a] - tone[b]) >= 0.3;
-            EXPECT_GE(family + beat + registers, 2) << "engines " << a << " and " << b;
-            EXPECT_TRUE(timbre || registers) << "engines " << a << " and " << b << " sound alike";
+            const bool families = family[a] != family[b];
+            const bool beat = apart(rhythm[a], rhythm[b], 2.0 * spread);
+            const bool registers = apart(reg[a], reg[b], 1.5 * spread);
+            EXPECT_GE(families + beat + registers, 2) << "engines " << a << " and " << b;
+            EXPECT_TRUE(families || registers) << "engines " << a << " and " << b << " sound alike";
         }
 }
 

@@ -2,22 +2,31 @@
 // cycles in it (frequencies and modulation rates are multiples of 0.5 Hz;
 // noise repeats with the loop), so the loop has no seam.
 //
+// A far ship is heard through the engines of nearer ones, 6 to 20 dB louder:
+// it is heard where it has a band to itself. So each engine keeps its energy
+// in one narrow place, a third of an octave or so, and the five places are
+// spread from 400 Hz to 5 kHz: a nearer ship of another type, or of the same
+// type at another pitch, mostly leaves the far ship's band free. A sound
+// spread over many bands would cover them all for every ship behind it.
+//
 // The five engines are told apart by ear on three axes, every pair differing
 // in at least two of them:
-//   type  family  rhythm            register
-//   1     tonal   flutter 24.5 Hz   high
-//   2     noisy   chug 3.5 Hz       low
-//   3     tonal   siren 0.5 Hz      low
-//   4     noisy   swell 0.5 Hz      high
-//   5     pulsed  growl 24.5 Hz     middle
+//   type  family  rhythm            register (at the file's rate)
+//   1     tonal   flutter 24.5 Hz   high, 3.3 kHz
+//   2     pulsed  chuff 3.5 Hz      middle, 2.1 kHz
+//   3     tonal   siren 0.5 Hz      low, 640 Hz
+//   4     noisy   swell 0.5 Hz      highest, 5 kHz
+//   5     pulsed  growl 24.5 Hz     lowest, 400 Hz
 // The pitch table plays a loop at 22050 to 75000 Hz, which scales every rate
 // by up to 3.4; the rhythms are 7 times apart, so two of them stay at least
-// 2 times apart whatever pitches two ships draw. "Low" keeps its energy above
-// 300 Hz, so even at the lowest pitch it sits above 150 Hz where small
-// speakers still play; "high" sits about six times higher, and "middle" an
-// octave from either: the growl and the chug, both noise, would otherwise
-// be told apart by their rhythm alone. Nothing goes above about 9 kHz, so the 75000 Hz
-// pitch stays under the ear's edge.
+// 2 times apart whatever pitches two ships draw. Two types that share a
+// family or a rhythm have registers over five times apart, so one is still
+// 1.5 times higher whatever pitches they draw. Noise needs a wide band to be
+// heard as noise, which only the highest register gives within a third of
+// an octave. The lowest keeps its energy above 300 Hz, so even at the lowest
+// pitch it sits above 150 Hz where small speakers still play; nothing goes
+// above about 9 kHz, so the 75000 Hz pitch stays under the ear's edge. The
+// swells stay shallow: a far ship in the trough of its swell is still heard.
 #include <cmath>
 
 #include "sounds.h"
@@ -29,91 +38,60 @@ constexpr double LOOP_SECONDS = 2.0;
 
 double t_of(size_t i) { return double(i) / FX_RATE; }
 
-// Phase (cycles) of a tone of `hz` with a sine vibrato of +-depth Hz at `rate` Hz.
-double vibrato_phase(double hz, double depth, double rate, double t) {
-    return hz * t + depth * (1.0 - dm::cos_cycles(rate * t)) / (2.0 * dm::PI * rate);
-}
-
 // 0..1, lowest at the loop's start: the shape of a swell or a flutter.
 double rise(double rate, double t) { return 0.5 - 0.5 * dm::cos_cycles(rate * t); }
 
-// A low engine's band: two high-passes keep it above 300 Hz, two low-passes
-// keep its weight well under the high engines'.
-struct LowBand {
-    Biquad a = highpass(300.0, 0.7, FX_RATE), b = highpass(300.0, 0.7, FX_RATE);
-    Biquad c = lowpass(1000.0, 0.7, FX_RATE), d = lowpass(1000.0, 0.7, FX_RATE);
-    double run(double x) { return d.run(c.run(b.run(a.run(x)))); }
-};
-
-// Type 1, light: a high whistling pair of tones fluttering fast, like wings.
+// Type 1, light: a high whistle of two close tones, fluttering fast like wings.
 Buf loop1(size_t n, const Buf&) {
     return render_loop(n, [&](size_t i) {
         const double t = t_of(i);
-        const double a = vibrato_phase(2640.0, 12.0, 3.5, t);
-        const double tone = dm::sin_cycles(a) + 0.45 * dm::sin_cycles(1.5 * a) + 0.15 * dm::sin_cycles(2.0 * a);
-        const double f = rise(24.5, t);
-        return tone * (0.25 + 0.75 * f * f);
+        const double tone = dm::sin_cycles(3300.0 * t) + 0.5 * dm::sin_cycles(3480.0 * t);
+        return tone * (0.55 + 0.45 * rise(24.5, t));
     });
 }
 
-// Type 2, heavy: a low roar of noise, chugging three and a half times a
-// second like an old truck's engine, each chug struck hard and dying away.
+// Type 2, heavy: a steam engine chuffing three and a half times a second,
+// each chuff a hiss in a narrow band, struck hard and dying away, cut into
+// quick puffs (seven to a chuff): the puffs keep every moment of it heard,
+// where a chuff left to die would leave gaps that the music fills.
 Buf loop2(size_t n, const Buf& noise) {
-    Biquad body = bandpass(480.0, 1.2, FX_RATE), grit = bandpass(900.0, 2.0, FX_RATE);
-    Biquad top = lowpass(1400.0, 0.7, FX_RATE);
-    LowBand cut;
+    Biquad a = bandpass(2100.0, 7.0, FX_RATE), b = bandpass(2100.0, 7.0, FX_RATE);
     return render_loop(n, [&](size_t i) {
         const double t = t_of(i);
-        const double x = noise[i];
-        const double roar = top.run(body.run(x) + 0.5 * grit.run(x));
-        const double ph = frac(3.5 * t);
-        const double chug = 0.2 + 0.8 * dm::exp(-ph * 6.0) * (ph < 0.02 ? ph / 0.02 : 1.0);
-        return cut.run(roar * chug);
+        const double ph = frac(3.5 * t), puff = frac(24.5 * t);
+        const double chuff = 0.2 + 0.8 * dm::exp(-ph * 3.0);
+        return b.run(a.run(noise[i])) * chuff * (puff < 0.7 ? rise(1.0, puff / 0.7) : 0.0);
     });
 }
 
-// Type 3, drifting: a low siren, rising and falling once every two seconds,
-// louder as it rises.
+// Type 3, drifting: a low siren, rising and falling a little once every two
+// seconds, louder as it rises.
 Buf loop3(size_t n, const Buf&) {
-    LowBand cut;
     return render_loop(n, [&](size_t i) {
         const double t = t_of(i);
-        const double a = vibrato_phase(400.0, 70.0, 0.5, t);
-        const double v = 0.7 * tri(a) + 0.5 * dm::sin_cycles(a) + 0.12 * dm::sin_cycles(2.0 * a);
-        return cut.run(v * (0.3 + 0.7 * rise(0.5, t)));
+        const double a = 640.0 * t + 18.0 * (1.0 - dm::cos_cycles(0.5 * t)) / (2.0 * dm::PI * 0.5);
+        return dm::sin_cycles(a) * (0.6 + 0.4 * rise(0.5, t));
     });
 }
 
-// Type 4, shimmering: noise ringing in narrow bands high up, like a bell that
-// never stops, swelling and fading every two seconds.
+// Type 4, shimmering: noise ringing high up in one band, like air through a
+// grille, swelling and fading every two seconds.
 Buf loop4(size_t n, const Buf& noise) {
-    static const double bands[4][3] = {{2400.0, 14.0, 1.0}, {3300.0, 16.0, 0.8}, {4550.0, 18.0, 0.6}, {6100.0, 20.0, 0.4}};
-    Biquad f[4];
-    for (int k = 0; k < 4; ++k) f[k] = bandpass(bands[k][0], bands[k][1], FX_RATE);
+    Biquad a = bandpass(5000.0, 5.0, FX_RATE), b = bandpass(5000.0, 5.0, FX_RATE);
     return render_loop(n, [&](size_t i) {
         const double t = t_of(i);
-        double v = 0.0;
-        for (int k = 0; k < 4; ++k) v += bands[k][2] * f[k].run(noise[i]);
-        return v * (0.2 + 0.8 * rise(0.5, t));
+        return b.run(a.run(noise[i])) * (0.6 + 0.4 * rise(0.5, t));
     });
 }
 
-// Type 5, the one that shoots: a growl of hard pulses, 24.5 a second, each a
-// rasping burst through two throat-like resonances a tritone apart, in the
-// middle between the low engines and the high ones.
-Buf loop5(size_t n, const Buf& noise) {
-    Biquad low = bandpass(1000.0, 2.5, FX_RATE), high = bandpass(1410.0, 2.5, FX_RATE);
-    Biquad rasp = bandpass(2000.0, 2.0, FX_RATE);
-    Biquad band[4] = {highpass(650.0, 0.7, FX_RATE), highpass(650.0, 0.7, FX_RATE), lowpass(2100.0, 0.7, FX_RATE),
-                      lowpass(2100.0, 0.7, FX_RATE)};
-    const size_t period = static_cast<size_t>(FX_RATE / 24.5);   // 1800 samples
+// Type 5, the one that shoots: a growl, a low tone beating against its
+// neighbour and cut into 24.5 soft pulses a second.
+Buf loop5(size_t n, const Buf&) {
     return render_loop(n, [&](size_t i) {
-        const double ph = double(i % period) / period;
-        const double burst = ph < 0.3 ? dm::sin_cycles(ph / 0.6) : 0.0;   // a half-sine 0.3 of a period long
-        const double x = burst * (noise[i] + 0.8 * (ph < 0.05 ? 1.0 : 0.0));
-        double v = low.run(x) + 0.8 * high.run(x) + 0.35 * rasp.run(x);
-        for (Biquad& f : band) v = f.run(v);
-        return v;
+        const double t = t_of(i);
+        const double ph = frac(24.5 * t);
+        const double pulse = ph < 0.5 ? rise(1.0, 2.0 * ph) : 0.0;   // a raised cosine, half a period long
+        return (dm::sin_cycles(400.0 * t) + 0.6 * dm::sin_cycles(424.5 * t)) * pulse;
     });
 }
 
@@ -179,7 +157,25 @@ Sound make_ship_land(int type) {
     return s;
 }
 
-// Blown apart: a long roaring blast, a deep boom and a falling cry of the engine.
+// An explosion is weighed against its shot over its first 400 ms; after
+// that its broad roar would only cover the far engines, for a kill every
+// second or two in a full field. So from 0.35 s the roar fades within a
+// tenth of a second into a rumble under 400 Hz, below every engine's band
+// but the lowest, which dies four times slower.
+namespace {
+void fade_tail(Buf& b) {
+    constexpr double FROM_S = 0.35, FADE_S = 0.12;
+    Biquad a = lowpass(400.0, 0.7, FX_RATE), c = lowpass(400.0, 0.7, FX_RATE);
+    for (size_t i = 0; i < b.size(); ++i) {
+        const double t = t_of(i), low = c.run(a.run(b[i]));
+        if (t < FROM_S) continue;
+        const double k = dm::exp(-(t - FROM_S) / FADE_S);
+        b[i] = static_cast<float>(k * b[i] + (1.0 - k) * low * dm::exp(-(t - FROM_S) / (4.0 * FADE_S)));
+    }
+}
+}  // namespace
+
+// Blown apart: a roaring blast, a deep boom and a falling cry of the engine.
 Sound make_ship_destroy(int type) {
     const Hull& h = HULLS[type];
     Sound s;
@@ -199,6 +195,7 @@ Sound make_ship_destroy(int type) {
     // A 25 ms swell rather than a hard edge: the shot that caused it owns the
     // first instant, and two ships blown up by one shot do not add up to a click.
     fade_edges(s.data, secs(0.025), secs(0.1));
+    fade_tail(s.data);
     tame(s.data);
     return s;
 }
