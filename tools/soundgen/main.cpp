@@ -51,7 +51,7 @@ constexpr double ENDLESS_MUSIC_RMS_DB = MUSIC_RMS_DB - 2.9;
 // The first game music plays under a normal game's few engines.
 constexpr double FIRST_GAME_MUSIC_RMS_DB = MUSIC_RMS_DB - 2.5;
 // An engine must be the loudest continuous layer where the player acts.
-constexpr double SHIP_LOOP_LUFS = -25.0;
+constexpr double SHIP_LOOP_LUFS = -24.0;
 constexpr double LIMIT_KNEE_DB = 4.0;   // the limiter is linear up to 4 dB under its ceiling
 constexpr double SHOT_CEILING = -6.0, SHIP_LOOP_CEILING = -9.0;
 // The shot is the player's own and always at full volume: it stays under
