@@ -18,12 +18,14 @@
 #include <vector>
 
 #include "game/asset_paths.h"
+#include "fft.h"
 #include "loop_features.h"
 #include "music_form.h"
 #include "sound_measures.h"
 #include "platform/headless/headless.h"
 #include "runtime/paths.h"
 #include "runtime/sound.h"
+#include "runtime/sound_laws.h"
 #include "runtime/sound_query.h"
 #include "runtime/textfile.h"
 
@@ -333,6 +335,35 @@ TEST_F(DataFiles, EnginesAreHeardAtEveryPitchAndEquallyLoud) {
     }
     std::printf("  engines: %.2f to %.2f LUFS over the pitch table\n", quietest, loudest);
     EXPECT_LE(loudest - quietest, 4.0);
+}
+
+// A far ship is heard through a near one of another type: at the file's own
+// pitch, an engine at a far ship's volume (15, 18 dB down) still has a third
+// of an octave where it is louder than any other type's engine at full
+// volume (long-term spectra, 4096-point blocks).
+TEST_F(DataFiles, AFarEngineKeepsABandANearEngineOfAnotherTypeLeaves) {
+    const double far = std::pow(10.0, volume_attenuation(15) / 1000.0);   // power
+    std::vector<double> bands[6];
+    for (int type = 1; type <= ship_type::COUNT; ++type) {
+        const Samples* s = get(asset::SHIP[type][1]);
+        ASSERT_NE(s, nullptr) << asset::SHIP[type][1];
+        const std::vector<double> p = power_spectrum(channel(*s, 0), 4096);
+        for (double mid = 50.0; mid < 16000.0; mid *= std::cbrt(2.0)) {
+            double sum = 0.0;
+            for (size_t k = 1; k < p.size(); ++k) {
+                const double hz = double(k) * s->rate / 4096.0;
+                if (hz >= mid / std::pow(2.0, 1.0 / 6) && hz < mid * std::pow(2.0, 1.0 / 6)) sum += p[k];
+            }
+            bands[type].push_back(sum);
+        }
+    }
+    for (int a = 1; a <= ship_type::COUNT; ++a)
+        for (int b = 1; b <= ship_type::COUNT; ++b) {
+            if (a == b) continue;
+            bool heard = false;
+            for (size_t k = 0; k < bands[a].size(); ++k) heard |= bands[a][k] > 0 && far * bands[a][k] >= bands[b][k];
+            EXPECT_TRUE(heard) << "a far engine " << a << " under a near engine " << b;
+        }
 }
 
 // Every two engines differ clearly in at least two of: their family (tone,
