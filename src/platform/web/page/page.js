@@ -13,15 +13,44 @@ const GAME_DIR = '/game';
 const MIXER_RATE = 48000;
 const params = new URLSearchParams(location.search);
 // Frames kept queued ahead of the worklet: fewer is less latency, more is
-// fewer blocks played unfed on a busy machine. The queue starts short and
-// grows a step each time the worklet ran dry (at most once a second, so one
-// stall counts once), as the desktop's buffer does; `?ahead=` fixes it, for
-// measuring.
+// fewer blocks played unfed on a busy machine. `?ahead=` fixes it, for
+// measuring; else it follows the machine (see AheadQueue).
 const FIXED_AHEAD = Number(params.get('ahead')) || 0;
 const AHEAD_FIRST = 512, AHEAD_STEP = 256, AHEAD_MOST = 2048;
+// Unfed reports this close to the first of a stall are that stall's; a stall
+// this soon after the last grows the queue; this long without one shrinks it.
+const STALL_MS = 1000, REPEAT_MS = 10000, QUIET_MS = 15000;
 const REPORT_FRAMES = 256;   // the worklet reports what it played this often
 // The fallback device's buffer, mixed straight into it on the page's thread.
 const SCRIPT_FRAMES = 2048;
+
+// The queue's length: it starts short, grows a step when the worklet ran dry
+// twice within REPEAT_MS (a lone stall, such as the machine's start-up work,
+// leaves it), and shrinks a step after each QUIET_MS with none, so that a busy
+// spell costs latency only while it lasts.
+class AheadQueue {
+  constructor(fixed = 0) {
+    this.fixed = fixed;
+    this.frames = fixed || AHEAD_FIRST;
+    this.stallAt = -Infinity;   // the last stall's start
+    this.calmSince = 0;         // the last unfed report or change of length
+  }
+  // The worklet played `unfed` frames unfed (0: none) by `now` (ms).
+  report(unfed, now) {
+    if (this.fixed) return this.frames;
+    if (unfed) {
+      this.calmSince = now;
+      if (now - this.stallAt >= STALL_MS) {
+        if (now - this.stallAt < REPEAT_MS && this.frames < AHEAD_MOST) this.frames += AHEAD_STEP;
+        this.stallAt = now;
+      }
+    } else if (now - this.calmSince >= QUIET_MS && this.frames > AHEAD_FIRST) {
+      this.frames -= AHEAD_STEP;
+      this.calmSince = now;
+    }
+    return this.frames;
+  }
+}
 
 const region = document.getElementById('game');
 const statusLine = document.getElementById('status');
@@ -72,7 +101,7 @@ Module.skyrendPersist = () => {
 // ScriptProcessor plays instead: later and less steady, but heard.
 const audio = {
   context: null, node: null, kind: '', sent: 0, played: 0, unfed: 0, unfedBlocks: 0,
-  queue: FIXED_AHEAD || AHEAD_FIRST, grownAt: 0,
+  queue: FIXED_AHEAD || AHEAD_FIRST, length: new AheadQueue(FIXED_AHEAD),
   // Blocks the worklet played and gave back, by length, to be filled again.
   pool: new Map(), made: 0,
   async prepare() {
@@ -116,19 +145,12 @@ const audio = {
     this.played = r.played;
     this.unfed += r.unfed;
     this.unfedBlocks += r.unfedBlocks;
-    if (r.unfed) {
-      log.unfed.push([Math.round(performance.now()), r.unfed, r.unfedBlocks]);
-      this.grow();
-    }
+    if (r.unfed) log.unfed.push([Math.round(performance.now()), r.unfed, r.unfedBlocks]);
+    const queue = this.length.report(r.unfed, performance.now());
+    if (queue !== this.queue) note('queue ' + queue);
+    this.queue = queue;
     if (r.firstSound && !log.firstSoundAt) firstSound();
     this.fill();
-  },
-  grow() {
-    const now = performance.now();
-    if (FIXED_AHEAD || this.queue >= AHEAD_MOST || now - this.grownAt < 1000) return;
-    this.grownAt = now;
-    this.queue += AHEAD_STEP;
-    console.warn('skyrend: the sound ran dry; ' + this.queue + ' frames are queued from now on');
   },
   // Tops the worklet's queue up to its length, in whole report periods.
   fill() {
