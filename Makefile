@@ -78,16 +78,16 @@ check: deps-test build
 	@$(MAKE) --no-print-directory -j3 -O CHECK_LANES=1 check-phases
 
 # Three lanes (order only, so each phase can still be made alone): the
-# Windows build, its Wine tests and then the packages, which take the
-# Windows zip; the sanitizer, fuzzing and web phases one after another; and
-# the Linux tests from the start, mostly waiting on real time.
+# Windows build and its Wine tests, the longest; the sanitizer, fuzzing and
+# web phases one after another; and the Linux tests from the start, mostly
+# waiting on real time, then the packages (the Windows zip is made by then).
 .PHONY: check-phases linux-tests
 check-phases: windows-check tsan asan fuzz web-check package-check linux-tests
 ifdef CHECK_LANES
 asan: | tsan
 fuzz: | asan
 web: | fuzz
-package: | windows-check
+package: | linux-tests
 endif
 
 # Every CTest test of the Linux build.
