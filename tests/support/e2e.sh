@@ -58,16 +58,38 @@ wait_for() {
 gone() { ! kill -0 "$1" 2>/dev/null; }
 
 # Xvfb on a free display (-displayfd tells us its number) with openbox as the
-# window manager; exports DISPLAY.
+# window manager; exports DISPLAY. Up to three tries, each on a new server:
+# in a loaded check openbox once failed to open a display its Xvfb had just
+# announced (wine_window, "Failed to open the display").
 start_x11_session() {
+    local try
+    for try in 1 2 3; do
+        if x11_session_try; then
+            [ -z "${WINEPREFIX:-}" ] || wine_desktop_here
+            return 0
+        fi
+        echo "X session, try $try: $(tail -n 3 "$WORK/xvfb.log" "$WORK/openbox.log" 2>/dev/null)" >&2
+    done
+    die "no X session in 3 tries: $(cat "$WORK/xvfb.log" "$WORK/openbox.log" 2>/dev/null)"
+}
+
+# One Xvfb and its openbox; both ended again when either fails.
+x11_session_try() {
+    local xvfb wm
+    rm -f "$WORK/display" "$WORK/openbox.log"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-    PIDS+=($!)
-    wait_for 10 test -s "$WORK/display" || die "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-    export DISPLAY=:$(head -n1 "$WORK/display")
-    openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-    PIDS+=($!)
-    wait_for 10 wmctrl -m || die "openbox did not start: $(cat "$WORK/openbox.log")"
-    [ -z "${WINEPREFIX:-}" ] || wine_desktop_here
+    xvfb=$!
+    PIDS+=("$xvfb")
+    if wait_for 10 test -s "$WORK/display"; then
+        export DISPLAY=:$(head -n1 "$WORK/display")
+        openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+        wm=$!
+        PIDS+=("$wm")
+        wait_for 10 wmctrl -m && return 0
+        kill -KILL "$wm" 2>/dev/null
+    fi
+    kill -KILL "$xvfb" 2>/dev/null
+    return 1
 }
 
 # Under Wine every window of a prefix goes through its desktop process, which
