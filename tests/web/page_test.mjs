@@ -64,7 +64,7 @@ try {
 
   // The queue's length over a story of the worklet's reports ([ms, frames
   // unfed]): a lone stall leaves it, a second within 10 s grows it a step (the
-  // reports of one stall, within a second, count once), each 15 s without one
+  // reports of one stall, within a second, count once), each 60 s without one
   // shrinks it a step, between 512 and 2048; `?ahead=` fixes it.
   const stories = [
     ['no stall', 0, [[0, 0], [5000, 0]], 512],
@@ -74,10 +74,10 @@ try {
     ['a second stall just within 10 s', 0, [[0, 128], [9999, 128]], 768],
     ['a second stall 10 s after', 0, [[0, 128], [10000, 128]], 512],
     ['stalls every 2 s, to the longest', 0, Array.from({ length: 10 }, (_, i) => [2000 * i, 128]), 2048],
-    ['grown twice, then 14.999 s calm', 0, [[0, 128], [2000, 128], [4000, 128], [18999, 0]], 1024],
-    ['grown twice, then 15 s calm', 0, [[0, 128], [2000, 128], [4000, 128], [19000, 0]], 768],
-    ['grown twice, then twice 15 s calm', 0, [[0, 128], [2000, 128], [4000, 128], [19000, 0], [34000, 0]], 512],
-    ['calm for a minute from the start', 0, [[15000, 0], [30000, 0], [60000, 0]], 512],
+    ['grown twice, then 59.999 s calm', 0, [[0, 128], [2000, 128], [4000, 128], [63999, 0]], 1024],
+    ['grown twice, then 60 s calm', 0, [[0, 128], [2000, 128], [4000, 128], [64000, 0]], 768],
+    ['grown twice, then twice 60 s calm', 0, [[0, 128], [2000, 128], [4000, 128], [64000, 0], [124000, 0]], 512],
+    ['calm for five minutes from the start', 0, [[60000, 0], [120000, 0], [300000, 0]], 512],
     ['fixed by ?ahead=1024', 1024, [[0, 128], [2000, 128], [4000, 128], [60000, 0]], 1024],
   ];
   const lengths = await page.evaluate((list) => list.map(([, fixed, story]) => {

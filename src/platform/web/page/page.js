@@ -19,7 +19,7 @@ const FIXED_AHEAD = Number(params.get('ahead')) || 0;
 const AHEAD_FIRST = 512, AHEAD_STEP = 256, AHEAD_MOST = 2048;
 // Unfed reports this close to the first of a stall are that stall's; a stall
 // this soon after the last grows the queue; this long without one shrinks it.
-const STALL_MS = 1000, REPEAT_MS = 10000, QUIET_MS = 15000;
+const STALL_MS = 1000, REPEAT_MS = 10000, QUIET_MS = 60000;
 const REPORT_FRAMES = 256;   // the worklet reports what it played this often
 // The fallback device's buffer, mixed straight into it on the page's thread.
 const SCRIPT_FRAMES = 2048;
@@ -27,7 +27,9 @@ const SCRIPT_FRAMES = 2048;
 // The queue's length: it starts short, grows a step when the worklet ran dry
 // twice within REPEAT_MS (a lone stall, such as the machine's start-up work,
 // leaves it), and shrinks a step after each QUIET_MS with none, so that a busy
-// spell costs latency only while it lasts.
+// spell costs latency only while it lasts. The quiet spell is long: on a
+// machine that stays busy, each shrink costs the two stalls that grow it again,
+// and a block played unfed is a gap the player hears.
 class AheadQueue {
   constructor(fixed = 0) {
     this.fixed = fixed;
