@@ -103,6 +103,14 @@ wine_desktop_here() {
     { wineserver -p && wineboot; } </dev/null >/dev/null 2>&1
 }
 
+# Under Wine the game keeps its settings in the prefix's %APPDATA%\skyrend,
+# which XDG_CONFIG_HOME does not move: a test that changes a setting (the
+# rate keys) would hand it to the next test in the prefix, or to itself run
+# again. A test that expects the defaults starts without the file.
+wine_default_settings() {
+    rm -f "${WINEPREFIX:?WINEPREFIX is not set}"/drive_c/users/*/AppData/Roaming/skyrend/settings.conf
+}
+
 # Waits up to 60 s for a window titled exactly $1 and prints its id (decimal).
 # The window manager's list is asked: xdotool's own search can miss a window
 # while the tree changes under it.

@@ -24,7 +24,7 @@ for part in jaws_standin.dll jaws_window.exe; do [ -f "$WINBUILD/$part" ] || die
 
 # No sound device: the speech under test is the reader's.
 export PULSE_SERVER=unix:$WORK/no-such-server WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};winealsa.drv=d"
-export XDG_CONFIG_HOME=$WORK/config
+wine_default_settings
 export JAWS_STANDIN_LOG
 start_x11_session
 

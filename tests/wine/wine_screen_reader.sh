@@ -28,8 +28,8 @@ need_tools Xvfb openbox xdotool wmctrl wine
 
 # No sound device at all: the speech under test is the reader's, not ours.
 export PULSE_SERVER=unix:$WORK/no-such-server WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};winealsa.drv=d"
-# The settings of this test alone (the rate keys write them).
-export XDG_CONFIG_HOME=$WORK/config
+# The default settings (the rate keys change them).
+wine_default_settings
 start_x11_session
 
 # Starts a stand-in NVDA logging to $1 (extra arguments: its own).

@@ -20,7 +20,7 @@ need_tools Xvfb openbox xdotool wmctrl wine
 [ -f "$STANDIN" ] && [ -f "$ASKER" ] || die "no nvda_standin.exe or window_answers.exe in $WINBUILD"
 
 export PULSE_SERVER=unix:$WORK/no-such-server WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};winealsa.drv=d"
-export XDG_CONFIG_HOME=$WORK/config
+wine_default_settings
 start_x11_session
 
 wine "$STANDIN" NvdaCtlr.1.Default 2 > >(sed -u 's/\r$//' >"$WORK/nvda.log") 2>"$WORK/nvda.err" &
