@@ -76,6 +76,9 @@ as_calls() {
          /^cancel$/{ print "stop" }' "$1" | sed 's/[0-9][0-9]*/N/g'
 }
 
+# True once the log $2 holds at least $1 of the trace's calls.
+calls_at_least() { [ "$(as_calls "$2" | grep -c .)" -ge "$1" ]; }
+
 # ---- the scripted menu and game ----------------------------------------------
 reader_script
 
@@ -92,6 +95,10 @@ for k in "${KEYS[@]}"; do
     press "$k"
     settled "$WORK/nvda1.log"
 done
+# A loaded machine can hold the game's frames past the 1.5 s of stillness:
+# the calls are waited for, then the log's quiet.
+wait_for 60 calls_at_least "$(grep -c . "$WORK/expected")" "$WORK/nvda1.log"
+settled "$WORK/nvda1.log"
 as_calls "$WORK/nvda1.log" >"$WORK/got"
 diff "$WORK/expected" "$WORK/got" >"$WORK/menu.diff" || fail "the reader's calls differ from the trace's: $(head -c 1500 "$WORK/menu.diff")"
 grep '^ssml' "$WORK/nvda1.log" | grep -qv '^ssml -1 0 0 <speak>' &&
@@ -99,11 +106,14 @@ grep '^ssml' "$WORK/nvda1.log" | grep -qv '^ssml -1 0 0 <speak>' &&
 
 # ---- the rate keys ------------------------------------------------------------
 before=$(wc -l <"$WORK/nvda1.log")
+rate_said() { tail -n +"$((before + 1))" "$WORK/nvda1.log" | sed -n 's/^ssml -1 0 0 <speak>\(.*\)<\/speak>$/\1/p'; }
+rate_said_at_least() { [ "$(rate_said | grep -c .)" -ge "$1" ]; }
 press F2
-settled "$WORK/nvda1.log"
+wait_for 30 rate_said_at_least 1
 press F2
+wait_for 30 rate_said_at_least 2
 settled "$WORK/nvda1.log"
-tail -n +"$((before + 1))" "$WORK/nvda1.log" | sed -n 's/^ssml -1 0 0 <speak>\(.*\)<\/speak>$/\1/p' >"$WORK/rate"
+rate_said >"$WORK/rate"
 [ "$(sed -n 1p "$WORK/rate")" = "Your screen reader keeps its own rate. The game's own speech rate 150" ] &&
     [ "$(sed -n 2p "$WORK/rate")" = "Speech rate 125" ] || fail "F2 twice with a reader said: $(cat "$WORK/rate")"
 
@@ -113,12 +123,14 @@ wait "$NVDA_PID" 2>/dev/null
 press Down
 sleep 1
 press Down
-wait_for 10 grep -q 'NVDA went away' "$WORK/game.log" || fail "NVDA's end was not told: $(head -c 600 "$WORK/game.log")"
+wait_for 30 grep -q 'NVDA went away' "$WORK/game.log" || fail "NVDA's end was not told: $(head -c 600 "$WORK/game.log")"
 gone "$GAME_PID" && die "skyrend.exe ended with NVDA: $(head -c 600 "$WORK/game.log")"
 # An NVDA before 2024.1 (no speakSsml) comes back: speakText then.
 start_nvda "$WORK/nvda2.log" old
-sleep 2
+told_twice() { [ "$(grep -c 'NVDA runs; speaking through it' "$WORK/game.log")" -ge 2 ]; }
+wait_for 30 told_twice
 press Down
+wait_for 30 grep -q '^speak ' "$WORK/nvda2.log"
 settled "$WORK/nvda2.log"
 grep -q '^speak Check for downloadable content$\|^speak Help$\|^speak Exit$' "$WORK/nvda2.log" &&
     grep -q '^braille ' "$WORK/nvda2.log" ||
@@ -133,8 +145,8 @@ start_game "$WORK/late.log"
 wait_for 30 grep -q 'speech is unavailable until a screen reader runs' "$WORK/late.log" ||
     fail "with no reader and no SAPI voice, the game did not say so: $(head -c 600 "$WORK/late.log")"
 start_nvda "$WORK/nvda3.log"
-sleep 2
-for ((i = 0; i < 10; i++)); do
+wait_for 30 grep -q 'NVDA runs; speaking through it' "$WORK/late.log"
+for ((i = 0; i < 30; i++)); do
     press space
     sleep 1
     grep -q '^ssml' "$WORK/nvda3.log" && break
