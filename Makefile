@@ -78,16 +78,17 @@ check: deps-test build
 	@$(MAKE) --no-print-directory -j3 -O CHECK_LANES=1 check-phases
 
 # Three lanes (order only, so each phase can still be made alone): the
-# Windows build and its Wine tests, the longest; the sanitizer, fuzzing and
-# web phases one after another; and the Linux tests from the start, mostly
-# waiting on real time, then the packages (the Windows zip is made by then).
+# Windows build and its Wine tests, the longest; the sanitizer and fuzzing
+# phases one after another; and the Linux tests from the start, mostly
+# waiting on real time, then the packages (the Windows zip is made by then)
+# and the web build, which the sanitizer lane would otherwise end last.
 .PHONY: check-phases linux-tests
 check-phases: windows-check tsan asan fuzz web-check package-check linux-tests
 ifdef CHECK_LANES
 asan: | tsan
 fuzz: | asan
-web: | fuzz
 package: | linux-tests
+web: | package-check
 endif
 
 # Every CTest test of the Linux build.
@@ -147,12 +148,20 @@ windows: deps-test build
 	cmake --build $(WIN_BUILD) -j $(JOBS) --target skyrend skyrend-sim windows_zip
 	$(PHASE_DONE)
 
-# The Windows unit tests and programs under Wine, in a fresh Wine prefix:
-# the unit tests side by side, the programs (which share the prefix's
-# window and server) one at a time.
+# The Windows programs and unit tests under Wine, in a fresh Wine prefix.
+# The programs that start an X session (label x_session) restart the
+# prefix's Wine server, so they run one at a time; they need only the game,
+# the zip and four small stand-ins, and mostly wait on real time, so they
+# run while the unit-test programs compile (minutes). Their run sets up the
+# prefix and leaves its server up; the second run, the unit tests and the
+# programs that keep the server side by side, reuses it and ends it.
+WINE_STANDINS = nvda_standin jaws_standin jaws_window window_answers
 windows-check: windows
-	cmake --build $(WIN_BUILD) -j $(JOBS)
-	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target $(WINE_STANDINS)
+	@cd $(WIN_BUILD) && { ctest --output-on-failure -L x_session -FC wine >x-session-tests.log 2>&1 & \
+	  xtests=$$!; cmake --build . -j $(JOBS); built=$$?; wait $$xtests; xran=$$?; \
+	  cat x-session-tests.log; [ $$built -eq 0 ] || { WINEPREFIX=$$PWD/wineprefix wineserver -k; exit 1; }; \
+	  ctest --output-on-failure -j $(JOBS) -LE x_session -E '^wine_prefix$$' -FS wine && [ $$xran -eq 0 ]; }
 	$(PHASE_DONE)
 
 # The packages a player installs: build-pkg/skyrend_<version>_amd64.deb and

@@ -9,9 +9,19 @@ file(GLOB WINE_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/wine_*.s
 foreach(script ${WINE_SCRIPTS})
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME ${name} COMMAND bash ${script})
-  # Alone: the window test restarts the prefix's Wine server, ending every
-  # other program of the prefix.
-  set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 900 FIXTURES_REQUIRED wine RUN_SERIAL TRUE
+  # A script that starts an X session restarts the prefix's Wine server on
+  # its display, ending every other program of the prefix: it runs alone
+  # (label x_session). The others keep the server and may run beside the
+  # unit tests.
+  file(READ ${script} body)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script})
+  string(FIND "${body}" "start_x11_session" x_at)
+  if(x_at GREATER -1)
+    set_tests_properties(${name} PROPERTIES LABELS "e2e;x_session" RUN_SERIAL TRUE)
+  else()
+    set_tests_properties(${name} PROPERTIES LABELS e2e)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED wine
     ENVIRONMENT "${WINE_ENV};SKYREND_WIN_SIM=$<TARGET_FILE:skyrend-sim>;SKYREND_WIN_BIN=$<TARGET_FILE:skyrend>;SKYREND_WIN_BUILD=${CMAKE_BINARY_DIR};SKYREND_WIN_ZIP=${SKYREND_ZIP};SKYREND_LINUX_SIM=${SKYREND_LINUX_BUILD}/skyrend-sim;SKYREND_DATA=${SKYREND_HOST_DATA};SKYREND_SOURCE=${CMAKE_SOURCE_DIR}")
 endforeach()
 
