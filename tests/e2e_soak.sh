@@ -10,17 +10,26 @@
 # leak of 30 kB a game fails; a longer run repeats the same games and finds
 # no other fault. SOAK_HOURS lengthens it to find smaller leaks.
 #
-# The virtual clock is not visible from outside without a trace, so the first
-# virtual hour is taken as the first SOAK_HOURS-th of the run's wall time (the
-# simulator runs at a steady pace).
+# The virtual clock is not visible from outside without a trace; the
+# simulator's own CPU time is, and it advances at a steady pace per virtual
+# hour however loaded the machine is (its wall time does not). So the first
+# virtual hour is the first SOAK_HOURS-th of the run's CPU time, and a run is
+# hung when it has spent far more CPU than two hours take, or when its CPU
+# time stands still for a minute (a wait that never ends).
 source "$(dirname "$0")/support/e2e.sh"
 need_sim
 HOURS=${SOAK_HOURS:-2}
 [ "$HOURS" -ge 2 ] || die "SOAK_HOURS must be 2 or more: the first hour is not measured"
-# Wall seconds before the run counts as hung: a virtual hour takes about
-# 18 s on an idle core and 190 s on a machine loaded nine times over.
-LIMIT_S=${SOAK_WALL_LIMIT:-840}
+# CPU seconds before the run counts as hung: a virtual hour takes about 18.
+LIMIT_CPU_S=$((HOURS * ${SOAK_CPU_LIMIT_PER_HOUR:-120}))
+STILL_S=60
 GROWTH_KB=$(((HOURS - 1) * 1024))
+TICKS=$(getconf CLK_TCK)
+
+# The process's user and system time in seconds.
+cpu_seconds() {
+    awk -v hz="$TICKS" '{ sub(/.*\) /, ""); print ($12 + $13) / hz }' "/proc/$1/stat" 2>/dev/null
+}
 
 until_ms=$((HOURS * 3600000))
 start=$(date +%s.%N)
@@ -29,17 +38,26 @@ SKYREND_AUTOPLAY_F12=1 "$SIM" --data "$DATA" --seed 11 --autoplay --games 100000
 SIM_PID=$!
 PIDS+=("$SIM_PID")
 
-# Wall seconds since the start, and VmRSS in kB, every half second.
+# The simulator's CPU seconds, and VmRSS in kB, every half second.
+last_cpu=-1
+last_move=$(date +%s)
 while kill -0 "$SIM_PID" 2>/dev/null; do
     rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$SIM_PID/status" 2>/dev/null)
-    now=$(date +%s.%N)
-    [ -n "$rss" ] && echo "$(echo "$now - $start" | bc) $rss" >>"$WORK/rss"
-    if [ "$(echo "$now - $start > $LIMIT_S" | bc)" -eq 1 ]; then
-        fail "still running after $LIMIT_S s of wall time"
-        kill -KILL "$SIM_PID" 2>/dev/null
-        break
+    cpu=$(cpu_seconds "$SIM_PID")
+    [ -n "$rss" ] && [ -n "$cpu" ] || { sleep 0.5; continue; }
+    echo "$cpu $rss" >>"$WORK/rss"
+    now=$(date +%s)
+    [ "$cpu" != "$last_cpu" ] && { last_cpu=$cpu; last_move=$now; }
+    if [ "$(echo "$cpu > $LIMIT_CPU_S" | bc)" -eq 1 ]; then
+        fail "still running after $LIMIT_CPU_S s of CPU time"
+    elif [ $((now - last_move)) -ge "$STILL_S" ]; then
+        fail "its CPU time stood still at $cpu s for $STILL_S s"
+    else
+        sleep 0.5
+        continue
     fi
-    sleep 0.5
+    kill -KILL "$SIM_PID" 2>/dev/null
+    break
 done
 wait "$SIM_PID"
 rc=$?
@@ -50,18 +68,18 @@ wall=$(echo "$(date +%s.%N) - $start" | bc)
 [ "$rc" -eq 3 ] || fail "the soak ended with $rc, not 3 at the limit: $(head -c 1000 "$WORK/err")"
 [ -s "$WORK/rss" ] || { fail "no memory samples"; exit 1; }
 
-read -r first_hour_rss end_rss peak_after samples < <(awk -v wall="$wall" -v hours="$HOURS" '
+read -r first_hour_rss end_rss peak_after samples < <(awk -v hours="$HOURS" '
     { t[NR] = $1; r[NR] = $2 }
     END {
-        for (i = 1; i <= NR; i++) if (t[i] >= wall / hours) { base = r[i]; from = i; break }
+        for (i = 1; i <= NR; i++) if (t[i] >= t[NR] / hours) { base = r[i]; from = i; break }
         if (!from) { base = r[NR]; from = NR }
         peak = base
         for (i = from; i <= NR; i++) if (r[i] > peak) peak = r[i]
         print base, r[NR], peak, NR
     }' "$WORK/rss")
 growth=$((peak_after - first_hour_rss))
-printf 'soak: %s virtual hours in %.0f s of wall time; VmRSS after the first hour %d kB, at the end %d kB, peak after %d kB (%d samples)\n' \
-    "$HOURS" "$wall" "$first_hour_rss" "$end_rss" "$peak_after" "$samples"
+printf 'soak: %s virtual hours in %.0f s of wall time, %s s of CPU; VmRSS after the first hour %d kB, at the end %d kB, peak after %d kB (%d samples)\n' \
+    "$HOURS" "$wall" "$(tail -n 1 "$WORK/rss" | cut -d' ' -f1)" "$first_hour_rss" "$end_rss" "$peak_after" "$samples"
 [ "$growth" -lt "$GROWTH_KB" ] ||
     fail "resident memory grew by $growth kB in the $((HOURS - 1)) virtual hours after the first"
 
