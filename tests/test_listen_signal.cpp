@@ -227,6 +227,38 @@ TEST(ListenSignal, SoundTraceGivesEachPlayItsSettingsAndEnd) {
     EXPECT_EQ(data_path("/d", "Sounds\\Ships/2/HIT.wav"), "/d/sounds/ships/2/hit.wav");
 }
 
+// A far engine is masked whatever its file when the same file plays at the
+// same rate louder in its ear; as loud, at another rate, another file or
+// louder only in the other ear is not a twin. The far engine is first, last
+// or alone in the list.
+struct TwinCase {
+    const char* what;
+    std::vector<Sounding> others;
+    int ear;
+    bool twin;
+};
+
+TEST(ListenSignal, ALouderTwinIsTheSameFileAndRateLouderInThatEar) {
+    const Sounding far{"ships/1/loop.wav", 20, -30, 33500};
+    const std::vector<TwinCase> cases = {
+        {"alone", {}, 0, false},
+        {"exactly as loud", {{"ships/1/loop.wav", 20, -30, 33500}}, 0, false},
+        {"one volume step louder", {{"ships/1/loop.wav", 21, -30, 33500}}, 0, true},
+        {"louder at the next rate", {{"ships/1/loop.wav", 90, -30, 44100}}, 0, false},
+        {"louder, another type's file", {{"ships/2/loop.wav", 90, -30, 33500}}, 0, false},
+        {"louder only in the other ear", {{"ships/1/loop.wav", 21, 100, 33500}}, 0, false},
+        {"the same, heard in that ear", {{"ships/1/loop.wav", 21, 100, 33500}}, 1, true},
+        {"a twin after others", {{"ships/2/loop.wav", 90, 0, 33500}, {"ships/1/loop.wav", 90, 0, 33500}}, 0, true},
+    };
+    for (const TwinCase& c : cases)
+        for (bool far_first : {true, false}) {
+            std::vector<Sounding> voices = c.others;
+            voices.insert(far_first ? voices.begin() : voices.end(), far);
+            size_t at = far_first ? 0 : voices.size() - 1;
+            EXPECT_EQ(louder_twin(voices, at, c.ear), c.twin) << c.what << (far_first ? ", first" : ", last");
+        }
+}
+
 // The speech calls of a trace: texts, status reports among them, and stops;
 // a text that only quotes a call's name is a text.
 TEST(ListenSignal, SpeechCallsTellStatusReportsAndStops) {

@@ -97,11 +97,12 @@ double loudness(const std::vector<float>& stereo, size_t from, size_t n) {
     return std::isfinite(l) && l > SILENT ? l : SILENT;
 }
 
-// The value a handle's volume had at each call, to read it back at any ms.
-struct VolumeAt {
+// The value a handle's volume (pan, rate) had at each call, to read it back at any ms.
+struct ValueAt {
     std::vector<std::pair<int64_t, int>> steps;
+    int initial = 100;
     int at(int64_t ms) const {
-        int v = 100;
+        int v = initial;
         for (const auto& s : steps) {
             if (s.first > ms) break;
             v = s.second;
@@ -140,16 +141,55 @@ bool speaking(const Render& r, double from_s, double to_s) {
 
 struct EngineFigures {
     std::vector<double> farMusic, farRest, nearMusic, nearRest;  // 1: masked, 0: heard, per block
-    std::vector<double> nearOverMusic;                          // dB, 400 ms windows in stage play, no speech
+    std::vector<double> farTwin;        // 1: a louder engine of the same file and rate plays, per far block
+    std::vector<double> nearOverMusic;  // dB, 400 ms windows in stage play, no speech
 };
 
-void weigh_engine(Render& r, Replay& rp, uint64_t h, const VolumeAt& vol, EngineFigures& f) {
+// Every engine's play span and its volume, pan and rate over time.
+struct Engine {
     int64_t from = -1, to = -1;
-    for (const SoundCall& c : r.calls)
-        if (c.handle == h && c.event == "sound_play") from = from < 0 ? c.ms : from;
-        else if (c.handle == h && (c.event == "sound_stop" || c.event == "sound_free") && from >= 0) to = c.ms;
+    ValueAt vol, pan, hz;
+};
+using Engines = std::map<uint64_t, Engine>;
+
+Engines engines_of(const Render& r) {
+    Engines es;
+    for (const auto& [h, p] : r.paths)
+        if (is_engine(p)) {
+            es[h].pan.initial = 0;
+            es[h].hz.initial = 0;
+        }
+    for (const SoundCall& c : r.calls) {
+        auto it = es.find(c.handle);
+        if (it == es.end()) continue;
+        Engine& e = it->second;
+        if (c.event == "sound_play") e.from = e.from < 0 ? c.ms : e.from;
+        else if ((c.event == "sound_stop" || c.event == "sound_free") && e.from >= 0) e.to = c.ms;
+        else if (c.event == "sound_volume") e.vol.steps.push_back({c.ms, std::atoi(c.arg.c_str())});
+        else if (c.event == "sound_pan") e.pan.steps.push_back({c.ms, std::atoi(c.arg.c_str())});
+        else if (c.event == "sound_frequency") e.hz.steps.push_back({c.ms, std::atoi(c.arg.c_str())});
+    }
+    for (auto& [h, e] : es)
+        if (e.from >= 0 && e.to < e.from) e.to = r.endMs;
+    return es;
+}
+
+// Whether engine h has a louder twin in `ear` at `ms`.
+bool twin_at(const Render& r, const Engines& es, uint64_t h, int64_t ms, int ear) {
+    std::vector<Sounding> voices;
+    size_t own = 0;
+    for (const auto& [k, e] : es) {
+        if (e.from < 0 || ms < e.from || ms >= e.to) continue;
+        if (k == h) own = voices.size();
+        voices.push_back({r.paths.at(k), e.vol.at(ms), e.pan.at(ms), e.hz.at(ms)});
+    }
+    return louder_twin(voices, own, ear);
+}
+
+void weigh_engine(Render& r, Replay& rp, uint64_t h, const Engines& es, EngineFigures& f) {
+    const ValueAt& vol = es.at(h).vol;
+    int64_t from = es.at(h).from, to = es.at(h).to;
     if (from < 0) return;
-    if (to < from) to = r.endMs;
     from = (from + BLOCK_MS - 1) / BLOCK_MS * BLOCK_MS;
     if (to - from < BLOCK_MS) return;
     std::vector<float> e = rp.render([h](uint64_t x) { return x == h; }, from, to);
@@ -167,6 +207,7 @@ void weigh_engine(Render& r, Replay& rp, uint64_t h, const VolumeAt& vol, Engine
         std::vector<double> oth = bands(channel(rest, 0, n, ear), 3);
         (far ? f.farMusic : f.nearMusic).push_back(masked(cue, mus));
         (far ? f.farRest : f.nearRest).push_back(masked(cue, oth));
+        if (far) f.farTwin.push_back(twin_at(r, es, h, ms, ear));
     }
     // Loudness of a near engine against the music, 400 ms windows in stage play with no speech.
     for (int64_t ms = from; ms + 400 <= to; ms += 400) {
@@ -179,18 +220,18 @@ void weigh_engine(Render& r, Replay& rp, uint64_t h, const VolumeAt& vol, Engine
 }
 
 void engines_report(Render& r, Replay& rp) {
-    std::map<uint64_t, VolumeAt> vols;
-    for (const SoundCall& c : r.calls)
-        if (c.event == "sound_volume") vols[c.handle].steps.push_back({c.ms, std::atoi(c.arg.c_str())});
+    Engines es = engines_of(r);
     EngineFigures f;
-    for (const auto& [h, p] : r.paths)
-        if (is_engine(p)) weigh_engine(r, rp, h, vols[h], f);
+    for (const auto& [h, e] : es) weigh_engine(r, rp, h, es, f);
     auto masked_share = [](const std::vector<double>& v) { return share(v, [](double x) { return x > 0.5; }); };
     std::printf("  engines masked (100 ms blocks with no third-octave band of the engine at the masker's level):\n"
                 "    far ships (volume 10-24), %zu blocks: by the music %5.1f %%, by everything else %5.1f %%\n"
                 "    near ships (volume >= 50), %zu blocks: by the music %5.1f %%, by everything else %5.1f %%\n",
                 f.farMusic.size(), masked_share(f.farMusic), masked_share(f.farRest), f.nearMusic.size(),
                 masked_share(f.nearMusic), masked_share(f.nearRest));
+    std::printf("    far ships with a louder twin (the same file at the same rate, louder in that ear), "
+                "masked whatever the file: %5.1f %%\n",
+                masked_share(f.farTwin));
     std::printf("    a ship at volume >= 50 over the music in stage play, no speech (%zu windows of 400 ms): "
                 "median %+.1f dB, 10th pct %+.1f dB, >= +3 dB in %.0f %%\n",
                 f.nearOverMusic.size(), percentile(f.nearOverMusic, 0.5), percentile(f.nearOverMusic, 0.1),

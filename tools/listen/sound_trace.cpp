@@ -7,6 +7,8 @@
 #include <map>
 #include <sstream>
 
+#include "runtime/sound_laws.h"
+
 namespace {
 struct Handle {
     std::string path;
@@ -67,4 +69,16 @@ std::string data_path(const std::string& data, const std::string& path) {
     std::string p = path;
     for (char& c : p) c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return data + "/" + p;
+}
+
+bool louder_twin(const std::vector<Sounding>& voices, size_t i, int ear) {
+    auto gain = [ear](const Sounding& v) {
+        ChannelGains g = channel_gains(volume_attenuation(v.volume), pan_attenuation(v.pan));
+        return ear == 0 ? g.left : g.right;
+    };
+    const Sounding& own = voices[i];
+    for (size_t j = 0; j < voices.size(); ++j)
+        if (j != i && voices[j].path == own.path && voices[j].hz == own.hz && gain(voices[j]) > gain(own))
+            return true;
+    return false;
 }

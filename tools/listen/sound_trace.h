@@ -20,3 +20,14 @@ struct SoundPlay {
 bool sound_plays(const std::string& trace, std::vector<SoundPlay>& out);
 // Lower case, as the generated data tree spells its files.
 std::string data_path(const std::string& data, const std::string& path);
+
+// A sound playing at one moment, as the game last set it.
+struct Sounding {
+    std::string path;
+    int volume = 100, pan = 0, hz = 0;  // hz 0: the file's own rate
+};
+// True when another voice plays the same file at the same rate louder than
+// sounds[i] in channel `ear` (0 left, 1 right). Its spectrum is the same,
+// only louder in every band, so no choice of that file can make sounds[i]
+// heard over it: a floor under any masking figure.
+bool louder_twin(const std::vector<Sounding>& sounds, size_t i, int ear);
