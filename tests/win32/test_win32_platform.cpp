@@ -1,7 +1,7 @@
 // The Win32 platform's own parts, run under Wine (and on Windows): the key
-// numbering from key messages, the executable's path, the socket probe, the
-// clock's sleep, the time that passes while there is no sound device, and
-// SAPI either speaking into the sink or failing plainly.
+// numbering from key messages, taps between snapshots, the executable's path,
+// the socket probe, the clock's sleep, the time that passes while there is no
+// sound device, and SAPI either speaking into the sink or failing plainly.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -105,6 +105,42 @@ TEST(Win32Keys, AltGrsControlIsNoKeyButARealControlIs) {
          false},
     };
     for (const auto& c : cases) EXPECT_EQ(win32::is_altgr_control(c.control, c.next), c.fake) << c.what;
+}
+
+// The key table between snapshots, in steps: d a press of Return, r its
+// auto-repeat, u its release, l the focus lost, and s a snapshot, whose
+// expected Return (1 down, 0 up) is the next character. A tap whose press and
+// release wait in the queue for the same snapshot is down in that snapshot.
+TEST(Win32Keys, ATapBetweenTwoSnapshotsIsSeenOnce) {
+    const LPARAM returnKey = key_lparam(0x1C, false);
+    struct {
+        const char* steps;
+    } cases[] = {
+        {"dus1s0"},        // a tap shorter than a frame
+        {"ds1s1us0"},      // held across snapshots
+        {"dudus1s0"},      // two taps in one frame: one press
+        {"ds1rrus0"},      // auto-repeats press nothing again
+        {"s0duls0"},       // a tap, then the focus lost: nothing
+        {"ds1uds1s1us0"},  // let go and pressed again in one frame: still down
+    };
+    for (const auto& c : cases) {
+        win32::keys_lost();
+        uint8_t keys[256];
+        for (const char* p = c.steps; *p; ++p) {
+            switch (*p) {
+            case 'd': win32::key_message(WM_KEYDOWN, VK_RETURN, returnKey); break;
+            case 'r': win32::key_message(WM_KEYDOWN, VK_RETURN, returnKey | (LPARAM(1) << 30)); break;
+            case 'u': win32::key_message(WM_KEYUP, VK_RETURN, returnKey | (LPARAM(3) << 30)); break;
+            case 'l': win32::keys_lost(); break;
+            case 's':
+                win32::keys_seen(keys);
+                EXPECT_EQ(keys[0x1C], p[1] == '1' ? 0x80 : 0) << c.steps << " at " << (p - c.steps);
+                ++p;
+                break;
+            default: break;
+            }
+        }
+    }
 }
 
 TEST(Win32Host, ExecutableDirHoldsThisProgram) {

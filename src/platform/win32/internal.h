@@ -24,6 +24,9 @@ bool on_window_thread();  // the window is open and the calling thread is its ow
 // Keys, moved by the window procedure.
 void key_message(UINT msg, WPARAM wParam, LPARAM lParam);
 void keys_lost();  // the focus went away: every key counts as up
+// The snapshot's keys: those held, and those pressed since the last
+// snapshot though let go again (a tap shorter than a frame).
+void keys_seen(uint8_t keys[256]);
 uint32_t key_changes();  // counts keys pressed or let go (repeats are not changes)
 // The keyboard's set-1 scan code, 0x80 added for the E0 keys, of a key
 // message; 0 for none. Auto-repeats are messages like any other.

@@ -1,6 +1,9 @@
 // Keyboard snapshots on Windows: a table of held keys that the window
 // procedure moves on each key message, read after the game thread's messages
-// have been taken (the menu loops never call window_event).
+// have been taken (the menu loops never call window_event). A key pressed and
+// let go between two snapshots is down in the first of them: the game reads
+// presses from snapshots, and on a loaded machine both messages of a short
+// tap can wait in the queue for the same snapshot.
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +16,7 @@ namespace {
 constexpr LPARAM WAS_DOWN = 1 << 30;  // an auto-repeat: the key was already down
 
 uint8_t held[256];
+uint8_t pressed[256];  // pressed since the last snapshot (0x80), let go or not
 uint32_t changes = 0;  // keys pressed or let go so far: a frame's sleep ends at one
 
 plat::FocusWatch focusWatch;  // a fresh one each time the keyboard is opened
@@ -31,12 +35,21 @@ void key_message(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (down && (lParam & WAS_DOWN)) return;
     uint8_t code = scan_code(wParam, lParam);
     if (code) held[code] = down ? 0x80 : 0;
+    if (code && down) pressed[code] = 0x80;
     ++changes;
+}
+
+void keys_seen(uint8_t keys[256]) {
+    for (int k = 0; k < 256; ++k) keys[k] = held[k] | pressed[k];
+    std::memset(pressed, 0, sizeof pressed);
 }
 
 uint32_t key_changes() { return changes; }
 
-void keys_lost() { std::memset(held, 0, sizeof held); }
+void keys_lost() {
+    std::memset(held, 0, sizeof held);
+    std::memset(pressed, 0, sizeof pressed);
+}
 
 }  // namespace win32
 
@@ -53,7 +66,7 @@ int keyboard_snapshot(uint8_t keys[256]) {
     bool focused = win32::window_has_focus();
     watch_focus(focused);
     if (!focused) return 0;
-    std::memcpy(keys, held, 256);
+    win32::keys_seen(keys);
     return 1;
 }
 
