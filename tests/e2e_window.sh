@@ -112,6 +112,21 @@ wait_for 10 seen_since "released 0xCB" "$before" || fail "Left with Control: no 
 seq=$(tail -n +"$((before + 1))" "$WORK/probe.log" | grep -E '^(down|up) ' | tr '\n' ,)
 [ "$seq" = "down 0xCB,down 0x1D,up 0x1D,up 0xCB," ] || fail "Left with Control came as $seq"
 
+# A tap that comes and goes while the program does not run (as on a loaded
+# machine, between two snapshots): both events are pumped at once, and the
+# press is still seen, then the key's release.
+for keysym in space Left; do
+    code=$([ "$keysym" = space ] && echo 0x39 || echo 0xCB)
+    before=$(wc -l <"$WORK/probe.log")
+    kill -STOP "$PROBE_PID"
+    timeout 5 xdotool key "$keysym"
+    sleep 0.3
+    kill -CONT "$PROBE_PID"
+    wait_for 10 seen_since "released $code" "$before" || fail "a tap of $keysym between snapshots: no release"
+    seq=$(tail -n +"$((before + 1))" "$WORK/probe.log" | grep -E '^(down|up) ' | tr '\n' ,)
+    [ "$seq" = "down $code,up $code," ] || fail "a tap of $keysym between snapshots came as '$seq'"
+done
+
 # ---- close requests and SIGTERM ---------------------------------------------
 # $1 pid, $2 title: a close request leaves the program running; SIGTERM ends it.
 check_close_and_term() {

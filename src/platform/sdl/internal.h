@@ -14,7 +14,7 @@ void set_hints();
 // Take every pending event and hand each to its part, so the queue never grows.
 void drain_events();
 // One event to the part it belongs to: focus and paint to the window, device
-// removal to the audio output.
+// removal to the audio output, presses to the keyboard.
 void handle_event(const SDL_Event& event);
 bool window_has_focus();
 bool window_is_open();
@@ -26,5 +26,8 @@ int64_t monotonic_ns();
 void sleep_until_ns(int64_t deadline);
 // Set-1 scan code (0x80 added for E0 keys) of an SDL scancode; 0 for none.
 uint8_t scan_code(int sdlScancode);
+// A key went down (repeats aside): it counts as down in the next snapshot
+// even if it is let go before it.
+void key_pressed(const SDL_KeyboardEvent& e);
 
 }  // namespace sdl

@@ -47,6 +47,7 @@ void set_hints() {
 // SDL_QUIT is ignored like the window's own close request.
 void handle_event(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT) handle_window_event(event.window);
+    else if (event.type == SDL_KEYDOWN) key_pressed(event.key);
     else if (event.type == SDL_AUDIODEVICEREMOVED && !event.adevice.iscapture)
         audio_device_removed(event.adevice.which);
 }
