@@ -107,6 +107,16 @@ try {
   mark = (await spoken(page)).length;
   for (let i = 0; i < 7; i++) await tap(page, 'F6', 40);
   await waitSpoken(page, 'Effects volume 70', mark);
+  // A tap handed over whole before the game looks (both events in one task,
+  // as a busy page delivers them) is still a press.
+  mark = (await spoken(page)).length;
+  await page.evaluate(() => {
+    for (const type of ['keydown', 'keyup']) window.dispatchEvent(new KeyboardEvent(type, { code: 'F6', key: 'F6' }));
+  });
+  await waitSpoken(page, 'Effects volume 80', mark, 10000);
+  mark = (await spoken(page)).length;
+  await tap(page, 'F5', 40);
+  await waitSpoken(page, 'Effects volume 70', mark);
 
   // A game: Return starts it, Escape ends its introduction; then keys play it.
   mark = (await spoken(page)).length;

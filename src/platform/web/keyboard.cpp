@@ -1,6 +1,9 @@
 // Keys and focus on the web. The page's key and focus listeners call the
 // exports below (between two of the game's sleeps, never during its work), so
-// a snapshot is the state the page saw last, as SDL's is on the desktop.
+// a snapshot is the state the page saw last, as SDL's is on the desktop. A
+// key pressed and let go between two snapshots is down in the first of them:
+// the game reads presses from snapshots, and a busy page can hand both events
+// of a short tap over before the game looks.
 // Auto-repeat never reaches here: the page drops repeated keydowns.
 #include <emscripten.h>
 
@@ -14,6 +17,7 @@
 namespace {
 
 uint8_t held[256] = {};
+uint8_t pressed[256] = {};  // pressed since the last snapshot (0x80), let go or not
 bool focused = false;
 char codeName[32] = {};  // the page writes a KeyboardEvent.code here before each call
 
@@ -30,6 +34,7 @@ EMSCRIPTEN_KEEPALIVE int skyrend_web_key(int down) {
     const uint8_t code = web::scan_code(std::string_view(codeName));
     if (!code) return 0;
     held[code] = down ? 0x80 : 0;
+    if (down) pressed[code] = 0x80;
     return 1;
 }
 
@@ -37,7 +42,9 @@ EMSCRIPTEN_KEEPALIVE int skyrend_web_key(int down) {
 // desktop window does: the keys let go meanwhile never reach the page.
 EMSCRIPTEN_KEEPALIVE void skyrend_web_focus(int on) {
     focused = on != 0;
-    if (!focused) std::memset(held, 0, sizeof held);
+    if (focused) return;
+    std::memset(held, 0, sizeof held);
+    std::memset(pressed, 0, sizeof pressed);
 }
 
 }  // extern "C"
@@ -55,7 +62,8 @@ void keyboard_close() {}
 
 int keyboard_snapshot(uint8_t keys[256]) {
     if (!focused) return 0;
-    std::memcpy(keys, held, sizeof held);
+    for (int k = 0; k < 256; ++k) keys[k] = held[k] | pressed[k];
+    std::memset(pressed, 0, sizeof pressed);
     return 1;
 }
 
