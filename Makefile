@@ -151,11 +151,11 @@ windows: deps-test build
 # The Windows programs and unit tests under Wine, in a fresh Wine prefix.
 # The programs that start an X session (label x_session) restart the
 # prefix's Wine server, so they run one at a time; they need only the game,
-# the zip and four small stand-ins, and mostly wait on real time, so they
-# run while the unit-test programs compile (minutes). Their run sets up the
-# prefix and leaves its server up; the second run, the unit tests and the
-# programs that keep the server side by side, reuses it and ends it.
-WINE_STANDINS = nvda_standin jaws_standin jaws_window window_answers
+# the zip, four small stand-ins and keyprobe, and mostly wait on real time,
+# so they run while the unit-test programs compile (minutes). Their run sets
+# up the prefix and leaves its server up; the second run, the unit tests and
+# the programs that keep the server side by side, reuses it and ends it.
+WINE_STANDINS = nvda_standin jaws_standin jaws_window window_answers keyprobe
 windows-check: windows
 	cmake --build $(WIN_BUILD) -j $(JOBS) --target $(WINE_STANDINS)
 	@cd $(WIN_BUILD) && { ctest --output-on-failure -L x_session -FC wine >x-session-tests.log 2>&1 & \
