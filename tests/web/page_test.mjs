@@ -65,19 +65,19 @@ try {
   // The queue's length over a story of the worklet's reports ([ms, frames
   // unfed]): a lone stall leaves it, a second within 10 s grows it a step (the
   // reports of one stall, within a second, count once), each 60 s without one
-  // shrinks it a step, between 512 and 2048; `?ahead=` fixes it.
+  // shrinks it a step, between 1280 and 2048; `?ahead=` fixes it.
   const stories = [
-    ['no stall', 0, [[0, 0], [5000, 0]], 512],
-    ['a lone stall', 0, [[1000, 128]], 512],
-    ["one stall's reports within a second", 0, [[0, 128], [500, 128], [999, 128]], 512],
-    ['a second stall a second after', 0, [[0, 128], [1000, 128]], 768],
-    ['a second stall just within 10 s', 0, [[0, 128], [9999, 128]], 768],
-    ['a second stall 10 s after', 0, [[0, 128], [10000, 128]], 512],
+    ['no stall', 0, [[0, 0], [5000, 0]], 1280],
+    ['a lone stall', 0, [[1000, 128]], 1280],
+    ["one stall's reports within a second", 0, [[0, 128], [500, 128], [999, 128]], 1280],
+    ['a second stall a second after', 0, [[0, 128], [1000, 128]], 1536],
+    ['a second stall just within 10 s', 0, [[0, 128], [9999, 128]], 1536],
+    ['a second stall 10 s after', 0, [[0, 128], [10000, 128]], 1280],
     ['stalls every 2 s, to the longest', 0, Array.from({ length: 10 }, (_, i) => [2000 * i, 128]), 2048],
-    ['grown twice, then 59.999 s calm', 0, [[0, 128], [2000, 128], [4000, 128], [63999, 0]], 1024],
-    ['grown twice, then 60 s calm', 0, [[0, 128], [2000, 128], [4000, 128], [64000, 0]], 768],
-    ['grown twice, then twice 60 s calm', 0, [[0, 128], [2000, 128], [4000, 128], [64000, 0], [124000, 0]], 512],
-    ['calm for five minutes from the start', 0, [[60000, 0], [120000, 0], [300000, 0]], 512],
+    ['grown twice, then 59.999 s calm', 0, [[0, 128], [2000, 128], [4000, 128], [63999, 0]], 1792],
+    ['grown twice, then 60 s calm', 0, [[0, 128], [2000, 128], [4000, 128], [64000, 0]], 1536],
+    ['grown twice, then twice 60 s calm', 0, [[0, 128], [2000, 128], [4000, 128], [64000, 0], [124000, 0]], 1280],
+    ['calm for five minutes from the start', 0, [[60000, 0], [120000, 0], [300000, 0]], 1280],
     ['fixed by ?ahead=1024', 1024, [[0, 128], [2000, 128], [4000, 128], [60000, 0]], 1024],
   ];
   const lengths = await page.evaluate((list) => list.map(([, fixed, story]) => {

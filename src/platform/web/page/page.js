@@ -16,7 +16,10 @@ const params = new URLSearchParams(location.search);
 // fewer blocks played unfed on a busy machine. `?ahead=` fixes it, for
 // measuring; else it follows the machine (see AheadQueue).
 const FIXED_AHEAD = Number(params.get('ahead')) || 0;
-const AHEAD_FIRST = 512, AHEAD_STEP = 256, AHEAD_MOST = 2048;
+// The shortest is 1280 frames (27 ms): on an idle machine 512 frames let 40
+// blocks play unfed in 3 minutes, 1024 let 4 and 1280 none, and a key was
+// heard a median 47, 52 and 57 ms after its press.
+const AHEAD_FIRST = 1280, AHEAD_STEP = 256, AHEAD_MOST = 2048;
 // Unfed reports this close to the first of a stall are that stall's; a stall
 // this soon after the last grows the queue; this long without one shrinks it.
 const STALL_MS = 1000, REPEAT_MS = 10000, QUIET_MS = 60000;
