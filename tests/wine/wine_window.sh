@@ -141,6 +141,15 @@ PIDS+=("$PROBE_PID")
 wait_for 60 grep -qx ready "$WORK/probe.log" || die "keyprobe.exe with long frames did not start"
 WID=$(window_of "$TITLE") || die "keyprobe.exe's window with long frames did not appear"
 xdotool windowactivate --sync "$WID" 2>/dev/null
+# Wine gives the window the keyboard a moment after X does, and a key sent
+# before that is lost (at a load of 10, both events of a held Left were): F1
+# is tapped until the probe sees one, and the keys checked come after.
+for ((tries = 0; tries < 10; tries++)); do
+    before=$(wc -l <"$WORK/probe.log")
+    timeout 5 xdotool key F1
+    wait_for 2 seen_since "released 0x3B" "$before" && break
+done
+[ "$tries" -lt 10 ] || fail "keyprobe.exe with long frames saw none of ten F1 taps"
 check_key Left 0xCB
 check_key Return 0x1C
 kill "$PROBE_PID" 2>/dev/null
@@ -220,8 +229,14 @@ a = array.array("h"); a.frombytes(open(sys.argv[1], "rb").read()[: (1 << 26) // 
 print(max((abs(x) for x in a), default=0), len(a) // 2)' "$WORK/monitor.raw")
 echo "the sink's monitor: peak ${peak% *} over ${peak#* } frames"
 [ "${peak% *}" -gt 1000 ] || fail "the sink's monitor holds no game sound (peak ${peak% *})"
-grep -v '^skyrend: sound output\|speech is unavailable' "$WORK/game.log" | grep . &&
-    fail "skyrend.exe printed more than its reports"
+others=$(grep -v '^skyrend: sound output\|speech is unavailable' "$WORK/game.log" | grep .)
+# At a load of 10 on two cores Wine's sound output was once lost mid-game and
+# found again a second later: the game's own recovery, told and not a fault.
+if grep -q '^skyrend: the sound output is back' <<<"$others"; then
+    echo "the game lost its sound output and found it again: $(grep 'went away' <<<"$others")"
+    others=$(grep -v '^skyrend: the sound output went away (\|^skyrend: the sound output is back' <<<"$others")
+fi
+[ -z "$others" ] || fail "skyrend.exe printed more than its reports: $(head -c 600 <<<"$others")"
 
 # ---- skyrend.exe with no sound server -----------------------------------------
 kill "$PULSE_PID"

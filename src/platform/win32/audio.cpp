@@ -83,7 +83,12 @@ public:
     HRESULT STDMETHODCALLTYPE OnPropertyValueChanged(LPCWSTR, const PROPERTYKEY) override { return S_OK; }
 };
 
-enum class Ended { Quit, Lost, Moved };
+enum class Ended {
+    Quit,
+    Lost,   // the device refused a call: out.failure() tells what
+    Stuck,  // no event from it for EVENT_PATIENCE_MS
+    Moved
+};
 
 // Plays until told to quit, until the device goes, or until Windows names
 // another default output. A device stuck without an event kept its time:
@@ -97,7 +102,7 @@ Ended play(win32::Output& out) {
         if (r == WAIT_OBJECT_0 + 2) return Ended::Moved;
         if (r == WAIT_OBJECT_0 + 1 && feed(out)) continue;
         pass_time(since);
-        return Ended::Lost;
+        return r == WAIT_OBJECT_0 + 1 ? Ended::Lost : Ended::Stuck;
     }
 }
 
@@ -163,7 +168,14 @@ void run(std::promise<bool> opened) {
             if (how == Ended::Quit || quitting()) break;
             if (how == Ended::Moved && move(out, priority)) continue;
             out.close();
-            std::fprintf(stderr, "skyrend: the sound output went away; trying again every second\n");
+            // Why, for whoever reads the log: a busy machine can stall a
+            // device that is still there.
+            if (how == Ended::Stuck)
+                std::fprintf(stderr, "skyrend: the sound output went away (no word from it for %lu ms); "
+                                     "trying again every second\n", EVENT_PATIENCE_MS);
+            else
+                std::fprintf(stderr, "skyrend: the sound output went away (error 0x%08lX); "
+                                     "trying again every second\n", static_cast<unsigned long>(out.failure()));
             ok = wait_for_device(out, true);
         }
     }

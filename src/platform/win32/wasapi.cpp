@@ -119,16 +119,19 @@ void Output::close() {
 
 bool Output::room(UINT32& frames, float*& data) {
     UINT32 padding = 0;
-    if (FAILED(client_->GetCurrentPadding(&padding))) return false;
+    HRESULT hr = client_->GetCurrentPadding(&padding);
     frames = bufferFrames_ - padding;
     BYTE* bytes = nullptr;
-    if (frames > 0 && FAILED(render_->GetBuffer(frames, &bytes))) return false;
+    if (SUCCEEDED(hr) && frames > 0) hr = render_->GetBuffer(frames, &bytes);
     data = reinterpret_cast<float*>(bytes);
-    return true;
+    if (FAILED(hr)) failure_ = hr;
+    return SUCCEEDED(hr);
 }
 
 bool Output::release(UINT32 frames) {
-    return frames == 0 || SUCCEEDED(render_->ReleaseBuffer(frames, 0));
+    const HRESULT hr = frames == 0 ? S_OK : render_->ReleaseBuffer(frames, 0);
+    if (FAILED(hr)) failure_ = hr;
+    return SUCCEEDED(hr);
 }
 
 void Output::report(FILE* to, const char* priority) const {

@@ -23,6 +23,8 @@ public:
     // The room the device has now and where to write it; false: device gone.
     bool room(UINT32& frames, float*& data);
     bool release(UINT32 frames);
+    // What the call that last returned false failed with, for the log.
+    HRESULT failure() const { return failure_; }
     // The figures the device gave and the thread's `priority`, one line.
     void report(FILE* to, const char* priority) const;
 
@@ -39,6 +41,7 @@ private:
     REFERENCE_TIME latency_ = 0;     // the stream latency the device reports
     bool converted_ = false;         // the device's mix format differs: Windows converts
     int rate_ = 0;
+    HRESULT failure_ = S_OK;
 };
 
 }  // namespace win32
