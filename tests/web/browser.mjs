@@ -79,6 +79,16 @@ export async function record(name, sink = 'game') {
         return out.toString().trim().split(' ').map(Number);
       } catch { return null; }
     },
+    // loud(from, now) once `ms` loud milliseconds are heard after `from`, or
+    // after `limit` seconds: a loaded machine starves the page for seconds.
+    async loudFor(from, ms, limit = 10) {
+      let heard = null;
+      for (let waited = 0; waited < limit * 1000 && !(heard?.[1] >= ms); waited += 500) {
+        await sleep(500);
+        heard = this.loud(from, Date.now() / 1000);
+      }
+      return heard;
+    },
     stop() { rec.kill('SIGTERM'); },
   };
 }

@@ -42,8 +42,9 @@ try {
         'the mixer is made ready before the first key: ' + waiting.join(', '));
   const key = now();
   await tap(page, 'KeyQ');
-  await sleep(3000);
-  const logos = rec.loud(key, now());
+  // 300 ms of them are heard within 3 s on an idle machine; a loaded one
+  // (load 7 on two cores) starved the page so that only 260 ms were by then.
+  const logos = await rec.loudFor(key, 300);
   check(logos !== null && logos[1] >= 300, 'the first key starts the logos, heard at the sink: ' + JSON.stringify(logos));
 
   // Space cuts each logo short; the menu is then spoken, and heard.
@@ -56,9 +57,14 @@ try {
   const first = await blocks();
   await sleep(2500);
   check(rec.loud(menuAt, now()) !== null, 'the main menu is spoken and heard');
-  // The worklet's blocks are filled again, not made anew: 2.5 s is about 470
-  // blocks of 256 frames, and a few lengths of a few blocks each cover a queue.
-  const last = await blocks();
+  // The worklet's blocks are filled again, not made anew: 48000 frames are
+  // about 190 blocks of 256 frames, and a few lengths of a few blocks each
+  // cover a queue. A loaded machine plays them later than 2.5 s.
+  let last = await blocks();
+  for (let i = 0; i < 25 && last.played - first.played < 48000; i++) {
+    await sleep(500);
+    last = await blocks();
+  }
   check(last.played - first.played >= 48000 && last.made - first.made <= 16,
         `the worklet's blocks are reused: ${last.made - first.made} made for ${last.played - first.played} frames played`);
 
@@ -219,9 +225,8 @@ try {
   await openGame(browser, old);
   const oldKey = now();
   await tap(old, 'KeyQ');
-  await sleep(3000);
+  const oldLogos = await rec.loudFor(oldKey, 300);
   const device = await old.evaluate(() => window.skyrendLog.audio.kind);
-  const oldLogos = rec.loud(oldKey, now());
   check(device === 'script' && oldLogos !== null && oldLogos[1] >= 300,
         'without an AudioWorklet the ScriptProcessor plays the logos: ' + device + ' ' + JSON.stringify(oldLogos));
   await tap(old, 'Space');
@@ -254,16 +259,22 @@ try {
     await held.waitForFunction((f) => gameData.waiting.has(f), { timeout: 15000, polling: 20 }, HELD + '.wav');
     for (let i = 0; i < 100 && !release; i++) await sleep(50);
     const from = await held.evaluate(() => window.skyrendLog.audio.played);
-    await sleep(2000);
-    const during = await held.evaluate(() => ({ played: window.skyrendLog.audio.played,
-      menu: window.skyrendLog.spoken.some((t) => t.startsWith('Skyrend main menu')) }));
     // A game thread that held on would let the worklet play only what was
-    // queued (at most 2048 frames); one that gives the thread back keeps it
-    // fed. 8192 tells the two apart on a loaded machine too (20480 of the
-    // 96000 frames of 2 s were played at a load average of 9).
+    // queued (at most 2048 frames) however long it waited; one that gives the
+    // thread back keeps it fed. On an idle machine 2 s play nearly all their
+    // 96000 frames; a loaded one (Chromium starting beside other work) once
+    // starved the page so that only 4864 were, so the file is held back until
+    // 8192 have played, up to 10 s.
+    let during = null, waited = 0;
+    do {
+      await sleep(500);
+      waited += 500;
+      during = await held.evaluate(() => ({ played: window.skyrendLog.audio.played,
+        menu: window.skyrendLog.spoken.some((t) => t.startsWith('Skyrend main menu')) }));
+    } while (waited < 10000 && during.played - from < 8192);
     check(release && !during.menu && during.played - from >= 8192,
           `(${fate}) the game waits for a sound still on its way while the device plays on: ` +
-          `${during.played - from} frames played in 2 s, menu spoken ${during.menu}`);
+          `${during.played - from} frames played in ${waited / 1000} s, menu spoken ${during.menu}`);
     release();
     await waitSpoken(held, MENU);
     // The file the game read is the very one of the data tree, its header too.
