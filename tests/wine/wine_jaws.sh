@@ -48,30 +48,6 @@ start_jaws() {
     wait_for 120 grep -qx ready "$WORK/window.out" || die "the stand-in JAWS window did not start: $(head -c 400 "$WORK/window.err")"
 }
 
-start_game() {
-    (cd "$DATA" && exec wine "$GAME" --windowed) >"$1" 2>&1 &
-    GAME_PID=$!
-    PIDS+=("$GAME_PID")
-    focus_window Skyrend "$GAME_PID" || die "skyrend.exe's window did not take the focus: $(head -c 600 "$1")"
-}
-
-press() {
-    timeout 5 xdotool keydown "$1"
-    sleep 0.15
-    timeout 5 xdotool keyup "$1"
-}
-
-# Waits until the file $1 has been still for 1.5 s (at most 20 s).
-settled() {
-    local i size last=-1 still=0
-    for ((i = 0; i < 200 && still < 15; i++)); do
-        size=$(wc -c <"$1" 2>/dev/null || echo 0)
-        if [ "$size" = "$last" ]; then still=$((still + 1)); else still=0; fi
-        last=$size
-        sleep 0.1
-    done
-}
-
 # The stand-in's log as the trace's calls: braille and say pairs become one
 # speak, StopSpeech a stop; numbers become N.
 as_calls() {
