@@ -3,7 +3,8 @@
 # PulseAudio null sink ("speakers"), it moves to another ("headphones") as
 # soon as Wine names that one the default (as winecfg does, in the registry;
 # Wine tells the game through IMMNotificationClient), says it moved within
-# 200 ms, and is heard on the new sink from then on.
+# 200 ms, and is heard on the new sink from then on. A server that stalls is
+# given up, told as a stall, and found again.
 set -uo pipefail
 
 # shellcheck source=../support/e2e.sh
@@ -52,6 +53,23 @@ peak=$(peak_of "$WORK/phones.raw")
 echo "the headphones' monitor: peak $peak"
 [ "$peak" -gt 1000 ] || fail "the headphones did not hear the game after the move (peak $peak)"
 gone "$GAME_PID" && fail "the game ended in the move: $(head -c 600 "$WORK/game.log")"
+
+# A sound server that stalls for 3 s (stopped, as a machine overloaded for
+# that long would hold it): the game gives the device up after 2 s without
+# a word from it, says so and why, and is heard again once the server goes on.
+kill -STOP "$PULSE_PID"
+sleep 3
+kill -CONT "$PULSE_PID"
+wait_for 20 grep -q 'the sound output is back' "$WORK/game.log" ||
+    fail "the game did not come back after the server stalled: $(tail -c 600 "$WORK/game.log")"
+grep -q 'went away (no word from it for 2000 ms)' "$WORK/game.log" ||
+    fail "the stall was not told as one: $(grep 'went away' "$WORK/game.log")"
+parec -d skyrend_phones.monitor --raw --format=s16le --rate=48000 --channels=2 >"$WORK/after.raw" 2>/dev/null &
+PIDS+=($!)
+sleep 2
+peak=$(peak_of "$WORK/after.raw")
+echo "after the stall, the headphones' monitor: peak $peak"
+[ "$peak" -gt 1000 ] || fail "the game was not heard after the stall (peak $peak)"
 kill "$GAME_PID" 2>/dev/null
 wait "$GAME_PID" 2>/dev/null
 wine reg delete "$DRIVERS" /v DefaultOutput /f >/dev/null 2>&1
