@@ -81,16 +81,23 @@ export async function record(name, sink = 'game') {
     },
     // loud(from, now) once `ms` loud milliseconds are heard after `from`, or
     // after `limit` seconds: a loaded machine starves the page for seconds.
-    async loudFor(from, ms, limit = 10) {
-      let heard = null;
-      for (let waited = 0; waited < limit * 1000 && !(heard?.[1] >= ms); waited += 500) {
-        await sleep(500);
-        heard = this.loud(from, Date.now() / 1000);
-      }
-      return heard;
+    loudFor(from, ms, limit = 10) {
+      return pollUntil(() => this.loud(from, Date.now() / 1000), (heard) => heard?.[1] >= ms, limit);
     },
     stop() { rec.kill('SIGTERM'); },
   };
 }
 
 export const now = () => Date.now() / 1000;
+
+// read() every half second until done(value) or `limit` seconds have gone by;
+// the last value read. A loaded machine starves the page for seconds, so what
+// it must do is waited for by amount, not for a fixed time.
+export async function pollUntil(read, done, limit = 10) {
+  let value = await read();
+  for (let waited = 0; waited < limit * 1000 && !done(value); waited += 500) {
+    await sleep(500);
+    value = await read();
+  }
+  return value;
+}

@@ -8,7 +8,7 @@
 import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launch, openGame, tap, sleep, spoken, waitSpoken, record, now } from './browser.mjs';
+import { launch, openGame, tap, sleep, spoken, waitSpoken, record, now, pollUntil } from './browser.mjs';
 
 let failures = 0, passes = 0;
 function check(ok, what) {
@@ -60,11 +60,7 @@ try {
   // The worklet's blocks are filled again, not made anew: 48000 frames are
   // about 190 blocks of 256 frames, and a few lengths of a few blocks each
   // cover a queue. A loaded machine plays them later than 2.5 s.
-  let last = await blocks();
-  for (let i = 0; i < 25 && last.played - first.played < 48000; i++) {
-    await sleep(500);
-    last = await blocks();
-  }
+  const last = await pollUntil(blocks, (b) => b.played - first.played >= 48000, 12.5);
   check(last.played - first.played >= 48000 && last.made - first.made <= 16,
         `the worklet's blocks are reused: ${last.made - first.made} made for ${last.played - first.played} frames played`);
 
@@ -265,16 +261,14 @@ try {
     // 96000 frames; a loaded one (Chromium starting beside other work) once
     // starved the page so that only 4864 were, so the file is held back until
     // 8192 have played, up to 10 s.
-    let during = null, waited = 0;
-    do {
-      await sleep(500);
-      waited += 500;
-      during = await held.evaluate(() => ({ played: window.skyrendLog.audio.played,
-        menu: window.skyrendLog.spoken.some((t) => t.startsWith('Skyrend main menu')) }));
-    } while (waited < 10000 && during.played - from < 8192);
+    const waitFrom = now();
+    const during = await pollUntil(() => held.evaluate(() => ({ played: window.skyrendLog.audio.played,
+      menu: window.skyrendLog.spoken.some((t) => t.startsWith('Skyrend main menu')) })),
+    (d) => d.played - from >= 8192);
+    const waited = (now() - waitFrom).toFixed(1);
     check(release && !during.menu && during.played - from >= 8192,
           `(${fate}) the game waits for a sound still on its way while the device plays on: ` +
-          `${during.played - from} frames played in ${waited / 1000} s, menu spoken ${during.menu}`);
+          `${during.played - from} frames played in ${waited} s, menu spoken ${during.menu}`);
     release();
     await waitSpoken(held, MENU);
     // The file the game read is the very one of the data tree, its header too.

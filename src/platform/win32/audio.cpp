@@ -170,12 +170,12 @@ void run(std::promise<bool> opened) {
             out.close();
             // Why, for whoever reads the log: a busy machine can stall a
             // device that is still there.
+            char why[48];
             if (how == Ended::Stuck)
-                std::fprintf(stderr, "skyrend: the sound output went away (no word from it for %lu ms); "
-                                     "trying again every second\n", EVENT_PATIENCE_MS);
+                std::snprintf(why, sizeof why, "no word from it for %lu ms", EVENT_PATIENCE_MS);
             else
-                std::fprintf(stderr, "skyrend: the sound output went away (error 0x%08lX); "
-                                     "trying again every second\n", static_cast<unsigned long>(out.failure()));
+                std::snprintf(why, sizeof why, "error 0x%08lX", static_cast<unsigned long>(out.failure()));
+            std::fprintf(stderr, "skyrend: the sound output went away (%s); trying again every second\n", why);
             ok = wait_for_device(out, true);
         }
     }
