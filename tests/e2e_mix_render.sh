@@ -5,7 +5,8 @@
 # asking for status reports: the mix never clips (no sample at |x| >= 0.999),
 # and with the game ducked the status reports stand at least 10 dB over the
 # game (K-weighted, 400 ms windows) in at least 95 % of the windows where
-# they really sound, as skyrend-listen measures them from the bus stems.
+# they really sound, as skyrend-listen measures them from the bus stems; the
+# voice, lifted, keeps its true peak under -1 dBTP before the limiter.
 # And what a player needs in play, from the same render replayed layer by
 # layer (skyrend-listen cues): an engine at volume 50 or more is not masked
 # by the music (no more than 5 % of its 100 ms blocks), a kill's explosion
@@ -41,6 +42,11 @@ read -r blocks masked < <(sed -n 's/.*near ships (volume >= 50), *\([0-9]*\) blo
 read -r kills over < <(sed -n 's/.*over their shot, endless: *\([0-9]*\) kills, .*>= +6 dB in *\([0-9.]*\) %.*/\1 \2/p' "$WORK/cues")
 onset=$(sed -n 's/.*first 100 ms against the rest median *\([-+0-9.]*\) dB.*/\1/p' "$WORK/cues")
 onset=${onset#+}
+speechTop=$(sed -n 's/.*speech bus top *\([-+0-9.]*\) dBTP.*/\1/p' "$WORK/cues")
+speechTop=${speechTop#+}
+if [ -z "$speechTop" ] || [ "$(echo "$speechTop > -1" | bc)" -eq 1 ]; then
+    fail "the speech bus peaks at ${speechTop:-no figure} dBTP before the limiter"
+fi
 if [ -z "${blocks:-}" ] || [ "$blocks" -lt 100 ]; then
     fail "too few blocks of near engines to weigh (${blocks:-none})"
 elif [ "$(echo "$masked > 5" | bc)" -eq 1 ]; then
@@ -56,5 +62,5 @@ if [ -z "$onset" ]; then
 elif [ "$(echo "$onset < -3" | bc)" -eq 1 ]; then
     fail "the first 100 ms of a report are ducked $onset dB against the rest"
 fi
-finish "PASS: no clipping; status reports $median dB over the game, 10 dB over in $share % of their windows; \
+finish "PASS: no clipping; speech peaks at $speechTop dBTP; status reports $median dB over the game, 10 dB over in $share % of their windows; \
 near engines masked by the music in $masked %; kills over their shot in $over %; report onsets $onset dB"

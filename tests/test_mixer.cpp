@@ -94,6 +94,8 @@ struct SpeechOverGame {
             speech[k] = static_cast<int16_t>(32768 * amplitude * std::sin(static_cast<double>(k) * w));
         rig.mixer.stream_write(stream, speech.data(), static_cast<int>(frames));
     }
+    // The speech as it sounds: lifted (the tone stays under the lift's ceiling).
+    float heard(size_t k) const { return speech[k] * MixerStream::LIFT / 32768.0f; }
     void close(Rig& rig) {
         rig.mixer.stream_close(stream);
         rig.mixer.destroy(game);
@@ -236,11 +238,10 @@ TEST(MixerLimiter, NeverOverTheCeilingAndTransparentBelowIt) {
 TEST(MixerBuses, SpeechDucksTheGameAndBusVolumesScale) {
     Rig rig;
     SpeechOverGame set(rig, 0.25f, 4800, 9600, 8000.0f / 32768, 0.05);
-    const std::vector<int16_t>& speech = set.speech;
     rig.run(960 + 9600 + 96000, 480);
     float ducked = 0;
     for (size_t k = 4800 + 960; k < 4800 + 9600; ++k)
-        ducked = std::max(ducked, std::fabs(rig.at(k) - speech[k - 4800] / 32768.0f));
+        ducked = std::max(ducked, std::fabs(rig.at(k) - set.heard(k - 4800)));
     EXPECT_LT(ducked, 0.25f * law(-1200) * 1.01f);
     EXPECT_EQ(rig.at(4800 + 9600 + 96000 - 1), 0.25f);  // let go when the speech is over
     rig.mixer.set_bus_gain(Mixer::BUS_GAME, law(-603));
@@ -254,7 +255,7 @@ TEST(MixerBuses, SpeechDucksTheGameAndBusVolumesScale) {
 // under the speech's when it is not, and never deeper than 30 dB.
 TEST(MixerBuses, TheDuckKeepsTheGameTwentyDecibelsUnderTheSpeech) {
     struct Row { const char* what; float game, speech; int duckHundredths; };
-    const float rms = 0.25f / std::numbers::sqrt2_v<float>;  // of the speech tone below at 0.25
+    const float rms = MixerStream::LIFT * 0.25f / std::numbers::sqrt2_v<float>;  // of the speech tone below, as heard
     const Row rows[] = {{"game quiet under the speech", 0.02f, 0.25f, -1200},
                         {"game as loud as the speech", rms, 0.25f, -2000},
                         {"game far over the speech", 0.6f, 0.025f, -3000}};
@@ -264,7 +265,7 @@ TEST(MixerBuses, TheDuckKeepsTheGameTwentyDecibelsUnderTheSpeech) {
         SpeechOverGame set(rig, r.game, 48000, 24000, r.speech, 0.5);
         rig.run(24000, 480);
         size_t k = 48000 + 12000;  // a quarter second into the speech
-        float game = rig.at(k) - set.speech[k - 48000] / 32768.0f;
+        float game = rig.at(k) - set.heard(k - 48000);
         EXPECT_NEAR(20 * std::log10(game / r.game), r.duckHundredths / 100.0, 0.5) << r.what;
         set.close(rig);
     }
@@ -276,7 +277,7 @@ TEST(MixerBuses, TheDuckKeepsTheGameTwentyDecibelsUnderTheSpeech) {
 // to the 20 dB of the start: that is how the duck swung).
 TEST(MixerBuses, TheDuckHoldsItsDepthAndDeepensOnlyAsFarAsNeeded) {
     struct Row { const char* what; float factor; double duckDb; };
-    const float rms = 0.25f / std::numbers::sqrt2_v<float>;  // of the speech tone below
+    const float rms = MixerStream::LIFT * 0.25f / std::numbers::sqrt2_v<float>;  // of the speech tone below, as heard
     const double start = 20 * std::log10(0.1 * rms / 0.2);   // 20 dB under the speech: -21.1 dB
     const Row rows[] = {{"the game turns quieter", 0.316f, start},
                         {"the game turns louder", 2.0f, 20 * std::log10(0.1259 * rms / 0.4)}};
@@ -287,7 +288,7 @@ TEST(MixerBuses, TheDuckHoldsItsDepthAndDeepensOnlyAsFarAsNeeded) {
         rig.mixer.set_gain(set.game, r.factor, r.factor);
         rig.run(48000, 480);
         size_t k = 48000 + 24000 + 36000;  // three quarters of a second after the change
-        float game = rig.at(k) - set.speech[k - 48000] / 32768.0f;
+        float game = rig.at(k) - set.heard(k - 48000);
         EXPECT_NEAR(20 * std::log10(game / (0.2f * r.factor)), r.duckDb, 0.5) << r.what;
         set.close(rig);
     }
@@ -576,7 +577,7 @@ TEST(MixerStreams, AFlushFreesTheRingAtOnce) {
     m.mix(out.data(), 512);
     // Once the stopped text has faded out, only the new one sounds.
     size_t after = Mixer::LATENCY + Mixer::FADE_FRAMES + 10;
-    EXPECT_NEAR(out[2 * after], 3000.0f / 32768.0f, 1e-4f) << "the new text plays, not the stopped one";
+    EXPECT_NEAR(out[2 * after], MixerStream::LIFT * 3000.0f / 32768.0f, 1e-4f) << "the new text plays, not the stopped one";
     m.stream_close(id);
 }
 
@@ -586,7 +587,8 @@ TEST(MixerStreams, AFlushFreesTheRingAtOnce) {
 // first block after its stop; the piece being written counts as far as it
 // is written.
 TEST(MixerStreams, ThePowerAheadIsTheLoudestPieceWithinReach) {
-    const float loud = 0.25f, quiet = 1000.0f * 1000.0f / (32768.0f * 32768.0f);
+    const float lift = MixerStream::LIFT * MixerStream::LIFT;  // the power as it will sound
+    const float loud = 0.25f * lift, quiet = lift * 1000.0f * 1000.0f / (32768.0f * 32768.0f);
     MixerStream s;
     ASSERT_TRUE(s.open(22050, 1));
     std::vector<float> out(2 * 9600);
@@ -605,6 +607,57 @@ TEST(MixerStreams, ThePowerAheadIsTheLoudestPieceWithinReach) {
     s.write(big.data(), 221);
     EXPECT_NEAR(s.power_ahead(1.0), loud, 1e-6f) << "the piece's end, written later, is added";
     s.close();
+}
+
+// The voice is lifted 1.5 dB, and held under its ceiling where a syllable
+// would pass it: a peak as the first sound of a text, one after a pause
+// of silence, one amid quiet words (each pause ends on a mixer block's
+// edge, 0.48 s, so the peak's first frame is a block's first). Words under
+// the ceiling get the whole lift before the peak, and again once it has
+// passed: over tens of milliseconds, not at once.
+TEST(MixerStreams, TheVoiceIsLiftedAndItsPeaksHeldUnderTheCeiling) {
+    struct Row { const char* what; int pause, peakFrames; float quiet, peak; };
+    const Row rows[] = {{"a peak as the text's first sound", 0, 441, 0.0f, 1.0f},
+                        {"a lone peak after silence", 10584, 441, 0.0f, 1.0f},
+                        {"a peak amid quiet words", 10584, 441, 0.3f, 0.99f},
+                        {"words under the ceiling", 10584, 0, 0.6f, 0.0f}};
+    for (const Row& r : rows) {
+        MixerStream s;
+        ASSERT_TRUE(s.open(22050, 1));
+        std::vector<int16_t> text(static_cast<size_t>(2 * r.pause + r.peakFrames));
+        for (size_t k = 0; k < text.size(); ++k) {
+            bool inPeak = k >= static_cast<size_t>(r.pause) && k < static_cast<size_t>(r.pause + r.peakFrames);
+            text[k] = static_cast<int16_t>(32767 * (inPeak ? r.peak : r.quiet) * std::sin(0.2 * static_cast<double>(k)));
+        }
+        s.write(text.data(), static_cast<int>(text.size()));
+        std::vector<float> out;
+        for (int b = 0; b < 400; ++b) {  // blocks as the mixer asks for them
+            std::vector<float> block(2 * 256, 0.0f);
+            s.mix(block.data(), 256);
+            for (size_t k = 0; k < block.size(); k += 2) out.push_back(block[k]);
+        }
+        float top = 0, before = 0, after = 0, soon = 0;
+        const size_t peakFrom = static_cast<size_t>(r.pause) * 48000 / 22050, peakTo = peakFrom + r.peakFrames * 48000 / 22050;
+        const size_t end = text.size() * 48000 / 22050 - 480;  // short of the edge, where the kernel rings
+        for (size_t k = 0; k < out.size(); ++k) {
+            top = std::max(top, std::fabs(out[k]));
+            if (k + 480 < peakFrom) before = std::max(before, std::fabs(out[k]));
+            if (k > peakTo + 9600 && k < end) after = std::max(after, std::fabs(out[k]));
+            if (k > peakTo + 240 && k < peakTo + 720) soon = std::max(soon, std::fabs(out[k]));
+        }
+        EXPECT_LE(top, 1.02f * MixerStream::CEILING) << r.what;  // between samples a little over it
+        if (r.peak > 0) {
+            EXPECT_GT(top, 0.9f * MixerStream::CEILING) << r.what << ": held down no further than needed";
+        }
+        if (r.quiet > 0) {
+            EXPECT_NEAR(before, r.quiet * MixerStream::LIFT, 0.01f) << r.what << ": lifted before the peak";
+            EXPECT_NEAR(after, r.quiet * MixerStream::LIFT, 0.01f) << r.what << ": and after it";
+            if (r.peak > 0) {
+                EXPECT_LT(soon, 0.99f * r.quiet * MixerStream::LIFT) << r.what << ": the lift came back at once";
+            }
+        }
+        s.close();
+    }
 }
 
 // A stopped text (a flush of its stream) fades out over FADE_FRAMES instead

@@ -10,6 +10,7 @@
 
 #include "platform/headless/headless.h"
 #include "runtime/mixer.h"
+#include "runtime/mixer_stream.h"
 #include "runtime/paths.h"
 #include "runtime/sound.h"
 #include "runtime/sound_cache.h"
@@ -444,8 +445,8 @@ TEST_F(SoundTest, AStreamPlaysWhatIsWrittenAndFlushesAtOnce) {
     EXPECT_EQ(sound_stream_write(st, pcm.data(), 22050), 22050);
     EXPECT_EQ(sound_stream_pending(st), 22050);
     headless::advance(100);
-    EXPECT_NEAR(left(2400), 0.5f, 1e-4);
-    EXPECT_NEAR(right(2400), 0.5f, 1e-4);
+    EXPECT_NEAR(left(2400), 0.5f * MixerStream::LIFT, 1e-4);
+    EXPECT_NEAR(right(2400), 0.5f * MixerStream::LIFT, 1e-4);
     EXPECT_NEAR(sound_stream_pending(st), 22050 - 2205, 3);
     EXPECT_EQ(sound_stream_flush(st), 1);
     EXPECT_EQ(sound_stream_pending(st), 0);

@@ -1,6 +1,8 @@
 #include "runtime/mixer_stream.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "runtime/mixer_rate.h"
 #include "runtime/mixer_sinc.h"
@@ -8,6 +10,16 @@
 namespace {
 constexpr int64_t MASK = MixerStream::CAPACITY - 1;
 constexpr float SCALE = 1.0f / 32768.0f;
+// The built-in voice's loudness is set by its own library; its loudest
+// syllables reach full scale. It is lifted by MixerStream::LIFT, so speech
+// sits at the mix's -18 LUFS; a syllable whose lifted peak would pass the
+// ceiling is lifted less (about one in a hundred, by at most about 1.5 dB).
+// The ceiling is on the samples as written, and the bus's 2 dB of headroom
+// leave room for the resampler's peaks between them.
+constexpr float PEAK_CEILING = 32768.0f * MixerStream::CEILING;  // in samples
+// The level comes back up over tens of milliseconds after a peak: a syllable,
+// not a single wave.
+constexpr float LEVEL_RELEASE_S = 0.080f;
 
 // A flush frees the ring's flushed slots for the next text at once, while a
 // block mixed across it may still read a few of them: the mixer and a writer
@@ -167,7 +179,7 @@ void MixerStream::mix_tail(float* out, int frames) {
     int n = std::min(frames, tailLeft);
     const SincKernel& k = kernel_for(step);
     for (int i = 0; i < n; ++i) {
-        float g = SCALE * static_cast<float>(tailLeft - 1 - i) / static_cast<float>(MIXER_FADE_FRAMES);
+        float g = SCALE * tailLevel * static_cast<float>(tailLeft - 1 - i) / static_cast<float>(MIXER_FADE_FRAMES);
         float v[2] = {0, 0};
         for (int c = 0; c < channels; ++c)
             v[c] = g * filtered(k, tailFrame, tailFrac, [&](int64_t f) { return tail_tap(f, c); });
@@ -193,25 +205,31 @@ bool MixerStream::mix(float* out, int frames) {
     int64_t low = flushedTo.load(std::memory_order_acquire);
     int64_t high = written.load(std::memory_order_acquire);
     if (readFrame < low) {
+        tailLevel = level;
         start_tail();
         readFrame = low;
         readFrac = 0;
+        dry = true;  // the next text's level is its own
     }
     bool fading = tailLeft > 0;
     if (fading) mix_tail(out, frames);
     bool sounding = readFrame < high || fading;
     const SincKernel& k = kernel_for(step);
+    const float to = level_for(frames, low, high), from = level;  // after silence level_for sets both
     for (int i = 0; i < frames && readFrame < high; ++i) {
+        const float g = SCALE * (from + (to - from) * static_cast<float>(i) / static_cast<float>(frames));
         float v[2] = {0, 0};
         for (int c = 0; c < channels; ++c)
-            v[c] = SCALE * filtered(k, readFrame, readFrac, [&](int64_t f) { return tap(f, c, low, high); });
+            v[c] = g * filtered(k, readFrame, readFrac, [&](int64_t f) { return tap(f, c, low, high); });
         out[2 * i] += v[0];
         out[2 * i + 1] += channels == 2 ? v[1] : v[0];
         uint64_t next = static_cast<uint64_t>(readFrac) + step;
         readFrame += static_cast<int64_t>(next >> 32);
         readFrac = static_cast<uint32_t>(next);
     }
-    if (readFrame >= high) {
+    level = to;
+    dry = readFrame >= high;
+    if (dry) {
         // Ran dry: wait at the end of what was written for more.
         readFrame = high;
         readFrac = 0;
@@ -219,6 +237,28 @@ bool MixerStream::mix(float* out, int frames) {
     consumed.store(readFrame, std::memory_order_release);
     oldestNeeded.store(std::max<int64_t>(0, readFrame - SINC_MAX_REACH), std::memory_order_release);
     return sounding;
+}
+
+// The lift at the end of the next block of `frames`, which glides there from
+// `level`. It keeps every sample of this block and the next under the
+// ceiling (the kernel's reach included), so the gain is already down when a
+// peak comes, one block early: the next block glides from a level that
+// allowed for it. After silence, or a flush, the block starts at its own
+// level: nothing sounds before it to step from.
+float MixerStream::level_for(int frames, int64_t low, int64_t high) {
+    const int64_t block = static_cast<int64_t>((static_cast<uint64_t>(frames) * step) >> 32) + 1;
+    const int64_t end = std::min(high, readFrame + 2 * block + SINC_MAX_REACH);
+    int peak = 0;
+    for (int64_t f = std::max(low, readFrame - SINC_MAX_REACH); f < end; ++f)
+        for (int c = 0; c < channels; ++c)
+            peak = std::max(peak, std::abs(static_cast<int>(
+                                      load_sample(&ring[static_cast<size_t>(f & MASK) * static_cast<size_t>(channels) +
+                                                        static_cast<size_t>(c)]))));
+    const float allowed = peak > 0 ? std::min(LIFT, PEAK_CEILING / static_cast<float>(peak)) : LIFT;
+    if (dry) return level = allowed;
+    if (allowed <= level) return allowed;
+    const float k = std::exp(-static_cast<float>(frames) / (LEVEL_RELEASE_S * static_cast<float>(MIXER_RATE)));
+    return allowed + (level - allowed) * k;
 }
 
 // Sums the frames up to `to` into their pieces. A piece the mixer jumped
@@ -265,5 +305,5 @@ float MixerStream::power_ahead(double seconds) {
     sum_pieces(std::min(written.load(std::memory_order_acquire), from + reach));
     float top = 0;
     for (int64_t k = from / piece; k * piece < summedTo; ++k) top = std::max(top, piecePower[k % PIECES]);
-    return top * SCALE * SCALE;
+    return top * SCALE * SCALE * LIFT * LIFT;  // as it will sound, lifted
 }

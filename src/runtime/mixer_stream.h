@@ -1,5 +1,6 @@
 // A stream voice: 16-bit PCM written by one service thread into a ring, read
-// and resampled by the audio thread, at full level in the centre. Frame
+// and resampled by the audio thread, in the centre. Its level is lifted 1.5
+// dB, and held down where a peak would pass its ceiling (see level_for). Frame
 // counters only grow, so "what is pending" and "what was flushed" are plain
 // comparisons; the ring slots are published by the counters' release/acquire.
 //
@@ -24,6 +25,11 @@ public:
     // fade then reads 192 frames more, and the kernel's reach either side;
     // at the highest rate (200 kHz) that is under 1900 source frames.
     static constexpr int TAIL_FRAMES = 2048;
+    // The voice's lift, +1.5 dB, where no peak holds it down (see level_for),
+    // and the ceiling its samples are held under, +0.5 dBFS: the speech bus
+    // plays 2 dB under (speech.cpp), so the bus stays 1.5 dB under full scale.
+    static constexpr float LIFT = 1.1885022f;
+    static constexpr float CEILING = 1.0592537f;
 
     MixerStream();
 
@@ -57,6 +63,7 @@ private:
     void mix_tail(float* out, int frames);
     void sum_pieces(int64_t to);
     void restart_sums(int64_t at, bool flushed);
+    float level_for(int frames, int64_t low, int64_t high);
 
     std::atomic<int> state{Free};
     std::mutex writerLock;               // write and flush from several threads
@@ -78,6 +85,9 @@ private:
     int64_t tailFrame = 0;               // the fading tail's read position
     uint32_t tailFrac = 0;
     int tailLeft = 0;                    // frames of fade still to play; 0: none
+    float tailLevel = 1.0f;              // the level the tail was cut at
+    float level = LIFT;                  // the lift at the start of the next block
+    bool dry = true;                     // the last block ran out of frames (or none came yet)
     // The power of each 20 ms piece of the stream (piece k holds frames
     // [k * piece, (k + 1) * piece)), summed from `summedTo` on, the last one
     // perhaps in part; a ring of the pieces in reach.

@@ -41,9 +41,10 @@ bool plausibleVoiceName(const std::string& name) {
     return true;
 }
 
-// A voice's loudest syllables reach full scale in its samples, and their
-// true peak goes past it: the speech stream plays this much under (in
-// hundredths of a dB), so it stays under -1 dBTP before the limiter.
+// The speech stream lifts the voice 1.5 dB and holds its loudest syllables
+// at +0.5 dBFS (MixerStream::CEILING), and their true peak goes a little
+// past that: the speech bus plays this much under (in hundredths of a dB),
+// so it stays under -1 dBTP before the limiter.
 constexpr int SPEECH_HEADROOM = -200;
 
 // An engine that plays its own audio takes the volume; otherwise it is the
