@@ -316,6 +316,19 @@ TEST_F(DataFiles, HitsAndShotsKeepToTheirOwnBands) {
         EXPECT_GE(share_below(channel(*get(asset::LASER[level]), 0), 1600.0, 44100), 0.9) << "shot " << level;
 }
 
+// A kill's roar, loud over its first half second, stays under 2 kHz (in the
+// file; an explosion plays at its ship's pitch): above it are the higher
+// engines of the far ships still in the field, which a roar there hid.
+TEST_F(DataFiles, AnExplosionLeavesTheHighOctavesToTheEngines) {
+    for (int type = 1; type <= ship_type::COUNT; ++type) {
+        const Samples* s = get(asset::SHIP[type][ship_sound::DESTROY]);
+        ASSERT_NE(s, nullptr) << asset::SHIP[type][ship_sound::DESTROY];
+        std::vector<float> roar = channel(*s, 0);
+        roar.resize(std::min(roar.size(), static_cast<size_t>(s->rate / 2)));
+        EXPECT_LE(1.0 - share_below(roar, 2000.0, s->rate), 0.03) << "ship " << type << "'s explosion";
+    }
+}
+
 // On small speakers (nothing under 150 Hz) every engine at every pitch is
 // still heard, and about as loud as any other: loudness means height.
 TEST_F(DataFiles, EnginesAreHeardAtEveryPitchAndEquallyLoud) {

@@ -57,7 +57,7 @@ constexpr double SHOT_CEILING = -6.0, SHIP_LOOP_CEILING = -9.0;
 // The shot is the player's own and always at full volume: it stays under
 // the explosions it causes and the engines it is aimed at.
 constexpr double SHOT_RMS_DB = -35.5;
-constexpr double EXPLOSION_RMS_DB = -16.5, EXPLOSION_CEILING = -7.5;
+constexpr double EXPLOSION_RMS_DB = -15.0, EXPLOSION_CEILING = -7.0;
 
 // Menu and story cues sit well above the music, which the game plays at
 // volume 10 to 20 (-20 to -14 dB); the ambience is a quiet bed under the

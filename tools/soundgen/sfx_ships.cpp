@@ -182,7 +182,9 @@ Sound make_ship_destroy(int type) {
     s.data.assign(secs(1.9), 0.0f);
     // The blast carries the kill's loudness (a thump alone weighs little to
     // the ear); the thump keeps the octave around 100 Hz, where no shot is.
-    mix_into(s.data, blast(1.9, 6000.0, 250.0, 0.4 * h.weight, FX_RATE, name_seed("destroy") + type), 0, 1.8, false);
+    // The blast starts under 2.5 kHz: from 6 kHz its roar hid the higher
+    // engines of far ships across the field.
+    mix_into(s.data, blast(1.9, 2500.0, 250.0, 0.4 * h.weight, FX_RATE, name_seed("destroy") + type), 0, 1.8, false);
     mix_into(s.data, thump(110.0, 32.0, 1.5, 0.15, 0.35 * h.weight, FX_RATE), 0, 0.9, false);
     Buf cry(secs(0.8));
     Phasor p;
