@@ -328,13 +328,15 @@ void phases_report(const Render& r, const Samples& mix) {
         for (size_t i = 0; i < block.size(); ++i) block[i] = sample(mix, 2 * f + i);
         ebur128_add_frames_float(ph[p], block.data(), RATE / 10);
         double st = SILENT;
-        if (p == 2 && ++fed[p] >= 30 && ebur128_loudness_shortterm(ph[p], &st) == EBUR128_SUCCESS && std::isfinite(st))
+        if (++fed[p] >= 30 && p == 2 && ebur128_loudness_shortterm(ph[p], &st) == EBUR128_SUCCESS && std::isfinite(st))
             topEndless = std::max(topEndless, st);
     }
     double l[3] = {SILENT, SILENT, SILENT};
     for (int p = 1; p < 3; ++p) ebur128_loudness_global(ph[p], &l[p]);
-    std::printf("  stages %.1f LUFS, endless %.1f LUFS (%+.1f LU), endless short-term max %.1f LUFS\n", l[1], l[2],
-                l[2] - l[1], topEndless);
+    // The seconds of each phase say what its loudness weighs: a game that
+    // reaches the endless phase as the render ends has a second of it.
+    std::printf("  stages %.1f LUFS (%.0f s), endless %.1f LUFS (%.0f s; %+.1f LU), endless short-term max %.1f LUFS\n",
+                l[1], fed[1] / 10.0, l[2], fed[2] / 10.0, l[2] - l[1], topEndless);
     for (auto& s : ph) ebur128_destroy(&s);
     auto true_peaks = [](const std::vector<float>& x, double limit, double& worst) {
         ebur128_state* st = ebur128_init(2, RATE, EBUR128_MODE_TRUE_PEAK);
