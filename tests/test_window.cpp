@@ -1,10 +1,15 @@
 // Timing and the network probe on the headless platform's virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/frame_pace.h"
 #include "platform/headless/headless.h"
+#include "platform/tap_latch.h"
 #include "runtime/network.h"
 #include "runtime/window.h"
 
@@ -76,6 +81,56 @@ TEST(FramePace, KeysActAtOnceAndTheFramesKeepTheirPace) {
         }
         EXPECT_EQ(now, c.endMs * MS) << c.what;
         EXPECT_EQ(pace.owed_ns(), c.owedMs * MS) << c.what;
+    }
+}
+
+// The taps between snapshots of two keys, in steps: a or b a key pressed,
+// A or B let go, l the focus lost, s a snapshot followed by the keys it must
+// show down ("ab", "a", "-" for none), and o followed by 1 or 0: whether the
+// next frame's sleep is skipped for a release owed.
+TEST(TapLatch, ATapIsDownOnceAndItsReleaseIsOwedAtOnce) {
+    constexpr uint8_t CODES[2] = {0x01, 0xFF};  // the first and the last code of the table
+    struct {
+        const char* steps;
+    } cases[] = {
+        {"aAs a o1 o0 s - o0"},     // a tap: down once, its release owed once
+        {"as a o0 As - o0"},        // held across snapshots: nothing owed
+        {"aAaAs a o1 s - o0"},      // two taps in one frame: one press
+        {"aAs a s - o0"},           // the next snapshot paid the debt
+        {"aAbs ab o1 Bs - o0"},     // one key still down, the other let go
+        {"bBs b o1 bs b o0 Bs - "}, // the last key, tapped then held
+        {"aAl s - o0"},             // the focus lost: nothing pressed counts
+        {"aAs a l o0"},             // nor a release owed
+    };
+    for (const auto& c : cases) {
+        plat::TapLatch taps;
+        uint8_t held[256] = {};
+        for (const char* p = c.steps; *p; ++p) {
+            const bool second = *p == 'b' || *p == 'B';
+            const uint8_t code = CODES[second];
+            if (*p == 'a' || *p == 'b') {
+                held[code] = 0x80;
+                taps.press(code);
+            } else if (*p == 'A' || *p == 'B') {
+                held[code] = 0;
+            } else if (*p == 'l') {
+                std::fill(std::begin(held), std::end(held), uint8_t{0});
+                taps.clear();
+            } else if (*p == 's') {
+                uint8_t keys[256];
+                std::copy(std::begin(held), std::end(held), keys);
+                taps.show(keys);
+                const std::string want(p + 2, std::strcspn(p + 2, " "));
+                std::string shown;
+                for (int k = 0; k < 256; ++k)
+                    if (keys[k]) shown += k == CODES[0] ? 'a' : k == CODES[1] ? 'b' : '?';
+                EXPECT_EQ(shown.empty() ? "-" : shown, want) << c.steps << " at " << (p - c.steps);
+                p += 1 + want.size();
+            } else if (*p == 'o') {
+                EXPECT_EQ(taps.take_owed(), p[1] == '1') << c.steps << " at " << (p - c.steps);
+                ++p;
+            }
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // A frame's sleep on the desktop: SDL's events are waited for until the
 // frame's deadline, and a key pressed or let go ends the wait, so the pass
-// that reads it runs now rather than up to a frame later. Held keys repeating
+// that reads it runs now rather than up to a frame later; a release owed to
+// the next pass skips the wait. Held keys repeating
 // change nothing and do not wake it. Other events go to their parts as the
 // pump would hand them.
 #include "platform/clock.h"
@@ -35,6 +36,10 @@ namespace plat {
 
 void frame_sleep(uint32_t ms) {
     const int64_t deadline = pace.begin(sdl::monotonic_ns(), ms);
+    if (sdl::release_owed()) {
+        pace.cut_short(sdl::monotonic_ns(), deadline);
+        return;
+    }
     if (SDL_WasInit(SDL_INIT_EVENTS) && sdl::window_is_open() && wait_for_key(deadline)) {
         pace.cut_short(sdl::monotonic_ns(), deadline);
         return;

@@ -29,5 +29,8 @@ uint8_t scan_code(int sdlScancode);
 // A key went down (repeats aside): it counts as down in the next snapshot
 // even if it is let go before it.
 void key_pressed(const SDL_KeyboardEvent& e);
+// True once after a snapshot showed down a key already let go: the next
+// pass is owed its release at once (TapLatch).
+bool release_owed();
 
 }  // namespace sdl

@@ -1,19 +1,20 @@
 // Keyboard snapshots on the real desktop: SDL's key state, refreshed here by
 // pumping (the menu loops never call window_event), renumbered to set-1 codes.
 // A key pressed and let go between two snapshots is down in the first of
-// them: the game reads presses from snapshots, and when both events of a
-// short tap are pumped together SDL's state already shows the key up.
+// them (TapLatch): when both events of a short tap are pumped together SDL's
+// state already shows the key up.
 #include <cstdio>
 #include <cstring>
 
 #include "platform/focus_watch.h"
 #include "platform/keyboard.h"
 #include "platform/sdl/internal.h"
+#include "platform/tap_latch.h"
 
 namespace {
 
 plat::FocusWatch focusWatch;  // a fresh one each time the keyboard is opened
-bool pressed[256];            // set-1 codes pressed since the last snapshot, let go or not
+plat::TapLatch taps;
 
 void watch_focus(bool focused) {
     if (focusWatch.due(SDL_GetTicks(), sdl::window_is_open(), focused))
@@ -25,9 +26,10 @@ void watch_focus(bool focused) {
 namespace sdl {
 
 void key_pressed(const SDL_KeyboardEvent& e) {
-    uint8_t code = scan_code(e.keysym.scancode);
-    if (code && !e.repeat) pressed[code] = true;
+    if (!e.repeat) taps.press(scan_code(e.keysym.scancode));
 }
+
+bool release_owed() { return taps.take_owed(); }
 
 }  // namespace sdl
 
@@ -44,7 +46,7 @@ int keyboard_snapshot(uint8_t keys[256]) {
     bool focused = sdl::window_has_focus();
     watch_focus(focused);
     if (!focused) {
-        std::memset(pressed, 0, sizeof pressed);
+        taps.clear();
         return 0;
     }
     int count = 0;
@@ -54,9 +56,7 @@ int keyboard_snapshot(uint8_t keys[256]) {
         uint8_t code = sdl::scan_code(sc);
         if (state[sc] && code) keys[code] = 0x80;
     }
-    for (int k = 0; k < 256; ++k)
-        if (pressed[k]) keys[k] = 0x80;
-    std::memset(pressed, 0, sizeof pressed);
+    taps.show(keys);
     return 1;
 }
 

@@ -39,6 +39,10 @@ void sleep_ms(uint32_t ms) { web::wait_until(web::now_ms() + ms, false); }
 void frame_sleep(uint32_t ms) {
     const auto now = [] { return static_cast<int64_t>(web::now_ms() * NS_PER_MS); };
     const int64_t deadline = pace.begin(now(), ms);
+    if (web::release_owed()) {
+        pace.cut_short(now(), deadline);
+        return;
+    }
     if (web::wait_until(static_cast<double>(deadline) / NS_PER_MS, true)) pace.cut_short(now(), deadline);
 }
 

@@ -28,6 +28,9 @@ bool wait_until(double deadline, bool keyEnds);
 void speech_pump();
 // Whether the page has the keys: its window focused and its tab shown.
 bool has_focus();
+// True once after a snapshot showed down a key already let go: the next
+// pass is owed its release at once (TapLatch).
+bool release_owed();
 // The browser's own voices (browser_speech.cpp), when the player chose them:
 // null, with the reason, where the browser offers none.
 std::unique_ptr<plat::SpeechEngine> browser_speech_open(plat::PcmSink& sink, std::string& why);

@@ -1,9 +1,9 @@
 // Keys and focus on the web. The page's key and focus listeners call the
 // exports below (between two of the game's sleeps, never during its work), so
 // a snapshot is the state the page saw last, as SDL's is on the desktop. A
-// key pressed and let go between two snapshots is down in the first of them:
-// the game reads presses from snapshots, and a busy page can hand both events
-// of a short tap over before the game looks.
+// key pressed and let go between two snapshots is down in the first of them
+// (TapLatch): a busy page can hand both events of a short tap over before
+// the game looks.
 // Auto-repeat never reaches here: the page drops repeated keydowns.
 #include <emscripten.h>
 
@@ -11,13 +11,14 @@
 #include <string_view>
 
 #include "platform/keyboard.h"
+#include "platform/tap_latch.h"
 #include "platform/web/internal.h"
 #include "platform/web/keymap.h"
 
 namespace {
 
 uint8_t held[256] = {};
-uint8_t pressed[256] = {};  // pressed since the last snapshot (0x80), let go or not
+plat::TapLatch taps;
 bool focused = false;
 char codeName[32] = {};  // the page writes a KeyboardEvent.code here before each call
 
@@ -34,7 +35,7 @@ EMSCRIPTEN_KEEPALIVE int skyrend_web_key(int down) {
     const uint8_t code = web::scan_code(std::string_view(codeName));
     if (!code) return 0;
     held[code] = down ? 0x80 : 0;
-    if (down) pressed[code] = 0x80;
+    if (down) taps.press(code);
     return 1;
 }
 
@@ -44,7 +45,7 @@ EMSCRIPTEN_KEEPALIVE void skyrend_web_focus(int on) {
     focused = on != 0;
     if (focused) return;
     std::memset(held, 0, sizeof held);
-    std::memset(pressed, 0, sizeof pressed);
+    taps.clear();
 }
 
 }  // extern "C"
@@ -52,6 +53,8 @@ EMSCRIPTEN_KEEPALIVE void skyrend_web_focus(int on) {
 namespace web {
 
 bool has_focus() { return focused; }
+
+bool release_owed() { return taps.take_owed(); }
 
 }  // namespace web
 
@@ -62,8 +65,8 @@ void keyboard_close() {}
 
 int keyboard_snapshot(uint8_t keys[256]) {
     if (!focused) return 0;
-    for (int k = 0; k < 256; ++k) keys[k] = held[k] | pressed[k];
-    std::memset(pressed, 0, sizeof pressed);
+    std::memcpy(keys, held, sizeof held);
+    taps.show(keys);
     return 1;
 }
 

@@ -118,11 +118,16 @@ uint32_t ticks_ms() { return static_cast<uint32_t>(now_us() / 1000); }
 
 void sleep_ms(uint32_t ms) { sleeper().until(now_us() + static_cast<int64_t>(ms) * 1000); }
 
-// A key message for the game's window ends a frame's sleep early; a frame
-// no key cut short ends as exactly as a sleep_ms of its length.
+// A key message for the game's window ends a frame's sleep early, and a
+// release owed to the next pass skips it; a frame no key cut short ends as
+// exactly as a sleep_ms of its length.
 void frame_sleep(uint32_t ms) {
     static FramePace pace;
     const int64_t deadline = pace.begin(now_us() * 1000, ms) / 1000;
+    if (win32::release_owed()) {
+        pace.cut_short(now_us() * 1000, deadline * 1000);
+        return;
+    }
     const int64_t spin = sleeper().spin_us();
     if (win32::on_window_thread() && deadline - now_us() > spin &&
         sleeper().wait_us_with_messages(deadline - now_us() - spin, true)) {

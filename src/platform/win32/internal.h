@@ -28,6 +28,9 @@ void keys_lost();  // the focus went away: every key counts as up
 // snapshot though let go again (a tap shorter than a frame).
 void keys_seen(uint8_t keys[256]);
 uint32_t key_changes();  // counts keys pressed or let go (repeats are not changes)
+// True once after a snapshot showed down a key already let go: the next
+// pass is owed its release at once (TapLatch).
+bool release_owed();
 // The keyboard's set-1 scan code, 0x80 added for the E0 keys, of a key
 // message; 0 for none. Auto-repeats are messages like any other.
 // The letters A to Z follow the layout (the code of the letter on the US

@@ -1,14 +1,15 @@
 // Keyboard snapshots on Windows: a table of held keys that the window
 // procedure moves on each key message, read after the game thread's messages
 // have been taken (the menu loops never call window_event). A key pressed and
-// let go between two snapshots is down in the first of them: the game reads
-// presses from snapshots, and on a loaded machine both messages of a short
-// tap can wait in the queue for the same snapshot.
+// let go between two snapshots is down in the first of them (TapLatch): on a
+// loaded machine both messages of a short tap can wait in the queue for the
+// same snapshot.
 #include <cstdio>
 #include <cstring>
 
 #include "platform/focus_watch.h"
 #include "platform/keyboard.h"
+#include "platform/tap_latch.h"
 #include "platform/win32/internal.h"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 constexpr LPARAM WAS_DOWN = 1 << 30;  // an auto-repeat: the key was already down
 
 uint8_t held[256];
-uint8_t pressed[256];  // pressed since the last snapshot (0x80), let go or not
+plat::TapLatch taps;
 uint32_t changes = 0;  // keys pressed or let go so far: a frame's sleep ends at one
 
 plat::FocusWatch focusWatch;  // a fresh one each time the keyboard is opened
@@ -35,20 +36,22 @@ void key_message(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (down && (lParam & WAS_DOWN)) return;
     uint8_t code = scan_code(wParam, lParam);
     if (code) held[code] = down ? 0x80 : 0;
-    if (code && down) pressed[code] = 0x80;
+    if (down) taps.press(code);
     ++changes;
 }
 
 void keys_seen(uint8_t keys[256]) {
-    for (int k = 0; k < 256; ++k) keys[k] = held[k] | pressed[k];
-    std::memset(pressed, 0, sizeof pressed);
+    std::memcpy(keys, held, sizeof held);
+    taps.show(keys);
 }
 
 uint32_t key_changes() { return changes; }
 
+bool release_owed() { return taps.take_owed(); }
+
 void keys_lost() {
     std::memset(held, 0, sizeof held);
-    std::memset(pressed, 0, sizeof pressed);
+    taps.clear();
 }
 
 }  // namespace win32
