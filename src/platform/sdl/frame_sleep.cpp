@@ -1,9 +1,8 @@
 // A frame's sleep on the desktop: SDL's events are waited for until the
 // frame's deadline, and a key pressed or let go ends the wait, so the pass
 // that reads it runs now rather than up to a frame later; a release owed to
-// the next pass skips the wait. Held keys repeating
-// change nothing and do not wake it. Other events go to their parts as the
-// pump would hand them.
+// the next pass skips the wait. Held keys repeating change nothing and do
+// not wake it. Other events go to their parts as the pump would hand them.
 #include "platform/clock.h"
 #include "platform/frame_pace.h"
 #include "platform/sdl/internal.h"
